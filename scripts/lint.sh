@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Lint and format checks: ESLint + Prettier for the interface and the stand-in, clang-format for C++.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+(cd web && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn)
+if [[ -f localservice/package.json ]]; then
+  (cd localservice && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn)
+fi
+mapfile -t cpp < <(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
+if ((${#cpp[@]})); then clang-format --dry-run --Werror "${cpp[@]}"; fi
+echo "lint: clean"

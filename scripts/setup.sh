@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every system and npm dependency the project needs. Quiet and quick when all is there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+want=()
+for f in scripts/apt/*.txt; do
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    want+=("$pkg")
+  done < "$f"
+done
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  SUDO=""; [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm packages: reinstall only when the lock file changed since the last install.
+mkdir -p .stamps
+for dir in web localservice; do
+  [[ -f "$dir/package-lock.json" ]] || continue
+  stamp=".stamps/npm-$dir"
+  if [[ ! -d "$dir/node_modules" || ! -f "$stamp" || "$dir/package-lock.json" -nt "$stamp" ]]; then
+    echo "setup: npm ci in $dir"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    touch "$stamp"
+  fi
+done

@@ -1,0 +1,13 @@
+// Which built-in operations a window's page may use, decided by the window's label alone.
+#pragma once
+
+#include <string_view>
+
+namespace zeyo::bridge {
+
+// True when the name is one of the built-in operations the shell offers to pages.
+bool is_builtin(std::string_view op);
+// True when a page in the window with this label may call the built-in operation.
+bool builtin_allowed(std::string_view window_label, std::string_view op);
+
+}  // namespace zeyo::bridge

@@ -1,0 +1,140 @@
+import { createStore } from 'zustand/vanilla';
+import { useStore } from 'zustand';
+import { invoke, isDesktop } from '../shell';
+
+export interface Prefs {
+  accent: number;
+  textScale: number;
+  chatAvatars: boolean;
+  chatTimes: boolean;
+  animations: boolean;
+  messageSound: boolean;
+  profanityFilter: boolean;
+  toasts: boolean;
+  toastText: boolean;
+  closeToTray: boolean;
+}
+
+export const PREFS_KEY = 'zeyo.prefs';
+
+export const DEFAULT_PREFS: Readonly<Prefs> = Object.freeze({
+  accent: 0,
+  textScale: 1,
+  chatAvatars: true,
+  chatTimes: true,
+  animations: true,
+  messageSound: false,
+  profanityFilter: false,
+  toasts: true,
+  toastText: true,
+  closeToTray: true,
+});
+
+const FIELDS = Object.keys(DEFAULT_PREFS) as Array<keyof Prefs>;
+
+/** Start and end of the accent gradient, as red, green, blue. */
+export const ACCENTS: ReadonlyArray<readonly [readonly number[], readonly number[]]> = [
+  [
+    [143, 71, 245],
+    [102, 41, 219],
+  ],
+  [
+    [64, 115, 242],
+    [41, 77, 199],
+  ],
+  [
+    [56, 179, 115],
+    [31, 133, 87],
+  ],
+  [
+    [242, 153, 51],
+    [209, 112, 26],
+  ],
+  [
+    [235, 64, 115],
+    [189, 36, 87],
+  ],
+];
+
+export const ZOOMS = [0.9, 1, 1.12] as const;
+
+export const rgb = (c: readonly number[]) => `rgb(${c.join(' ')})`;
+
+/** Stored text → preferences; each field falls back to its default on its own. */
+export function parsePrefs(text: string | null): Prefs {
+  const out: Prefs = { ...DEFAULT_PREFS };
+  let stored: unknown = {};
+  try {
+    stored = text === null ? {} : JSON.parse(text);
+  } catch {
+    return out;
+  }
+  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return out;
+  const rec = stored as Record<string, unknown>;
+  for (const f of FIELDS) {
+    if (typeof rec[f] === typeof DEFAULT_PREFS[f]) (out as unknown as Record<string, unknown>)[f] = rec[f];
+  }
+  if (!Number.isInteger(out.accent) || out.accent < 0 || out.accent >= ACCENTS.length) out.accent = 0;
+  if (!Number.isInteger(out.textScale) || out.textScale < 0 || out.textScale > 2) out.textScale = 1;
+  return out;
+}
+
+function readStored(): string | null {
+  try {
+    return localStorage.getItem(PREFS_KEY);
+  } catch {
+    return null;
+  }
+}
+
+export function pickPrefs(p: Prefs): Prefs {
+  const out = {} as Record<string, unknown>;
+  for (const f of FIELDS) out[f] = p[f];
+  return out as unknown as Prefs;
+}
+
+/** Writes the preferences to the page and, inside the shell, to the shell. `prev` is null at start. */
+export function applyPrefs(next: Prefs, prev: Prefs | null): void {
+  const root = document.documentElement;
+  const [start, end] = ACCENTS[next.accent] ?? ACCENTS[0];
+  root.style.setProperty('--accent-start', rgb(start));
+  root.style.setProperty('--accent-end', rgb(end));
+  root.setAttribute('data-motion', next.animations ? 'on' : 'off');
+  if (!isDesktop()) return;
+  if (!prev || prev.closeToTray !== next.closeToTray) {
+    invoke('set_close_to_tray', { enabled: next.closeToTray }).catch((e) => console.warn('close_to_tray', e));
+  }
+  if (!prev || prev.textScale !== next.textScale) {
+    invoke('webview_set_zoom', { value: ZOOMS[next.textScale] ?? 1 }).catch((e) => console.warn('setZoom', e));
+  }
+}
+
+export interface PrefsState extends Prefs {
+  update(partial: Partial<Prefs>): void;
+}
+
+export const PrefsStore = createStore<PrefsState>()((set, get) => ({
+  ...parsePrefs(readStored()),
+  update: (partial) => {
+    const prev = pickPrefs(get());
+    const next = pickPrefs({ ...prev, ...partial });
+    try {
+      localStorage.setItem(PREFS_KEY, JSON.stringify(next));
+    } catch {
+      // a full or blocked storage only costs persistence
+    }
+    applyPrefs(next, prev);
+    set(next);
+  },
+}));
+
+/** Reloads the stored preferences and applies them in full (start of every page). */
+export function startPrefs(): void {
+  const prefs = parsePrefs(readStored());
+  PrefsStore.setState(prefs);
+  applyPrefs(prefs, null);
+}
+
+export function usePrefs<T>(selector: (s: PrefsState) => T): T {
+  return useStore(PrefsStore, selector);
+}

@@ -1,0 +1,70 @@
+import { createStore } from 'zustand/vanilla';
+import { useStore } from 'zustand';
+
+/** 0 follows the system, 1 dark, 2 light. */
+export type ThemeChoice = 0 | 1 | 2;
+export type Theme = 'dark' | 'light';
+
+export const THEME_KEY = 'zeyo.themeChoiceIndex';
+
+export function parseThemeChoice(text: string | null): ThemeChoice {
+  const n = text === null || text.trim() === '' ? NaN : Number(text);
+  return n === 0 || n === 2 ? n : 1;
+}
+
+export function shownTheme(choice: ThemeChoice, systemLight: boolean): Theme {
+  return choice === 2 || (choice === 0 && systemLight) ? 'light' : 'dark';
+}
+
+const lightQuery = () =>
+  typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
+
+export function applyTheme(choice: ThemeChoice = ThemeStore.getState().themeChoice): void {
+  document.documentElement.setAttribute('data-theme', shownTheme(choice, lightQuery()?.matches ?? false));
+}
+
+function readChoice(): ThemeChoice {
+  try {
+    return parseThemeChoice(localStorage.getItem(THEME_KEY));
+  } catch {
+    return 1;
+  }
+}
+
+export interface ThemeState {
+  themeChoice: ThemeChoice;
+  setThemeChoice(choice: ThemeChoice): void;
+}
+
+export const ThemeStore = createStore<ThemeState>()((set) => ({
+  themeChoice: readChoice(),
+  setThemeChoice: (choice) => {
+    try {
+      localStorage.setItem(THEME_KEY, String(choice));
+    } catch {
+      // the choice still holds for this page
+    }
+    applyTheme(choice);
+    set({ themeChoice: choice });
+  },
+}));
+
+let stopFollowing: (() => void) | null = null;
+
+/** Applies the stored theme and follows the system's scheme while the choice is "system". */
+export function startTheme(): void {
+  ThemeStore.setState({ themeChoice: readChoice() });
+  applyTheme();
+  stopFollowing?.();
+  const q = lightQuery();
+  if (!q) return;
+  const onChange = () => {
+    if (ThemeStore.getState().themeChoice === 0) applyTheme(0);
+  };
+  q.addEventListener('change', onChange);
+  stopFollowing = () => q.removeEventListener('change', onChange);
+}
+
+export function useThemeChoice(): ThemeChoice {
+  return useStore(ThemeStore, (s) => s.themeChoice);
+}

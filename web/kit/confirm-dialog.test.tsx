@@ -1,0 +1,56 @@
+import { describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
+import { ConfirmDialog } from './confirm-dialog';
+
+function setup(cancelLabel?: string | null) {
+  const onConfirm = vi.fn();
+  const onCancel = vi.fn();
+  const outer = vi.fn();
+  window.addEventListener('keydown', outer);
+  render(
+    <ConfirmDialog
+      title="Выйти из аккаунта?"
+      confirmLabel="Выйти"
+      cancelLabel={cancelLabel}
+      destructive
+      onConfirm={onConfirm}
+      onCancel={onCancel}
+    />,
+  );
+  return { onConfirm, onCancel, outer, cleanup: () => window.removeEventListener('keydown', outer) };
+}
+
+describe('ConfirmDialog', () => {
+  it('focuses a destructive confirm button and offers "Отмена"', () => {
+    const t = setup();
+    const confirm = screen.getByRole('button', { name: 'Выйти' });
+    expect(document.activeElement).toBe(confirm);
+    expect(confirm.className).toContain('zeyo-btn--danger');
+    expect(screen.getByRole('alertdialog', { name: 'Выйти из аккаунта?' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Отмена' }));
+    expect(t.onCancel).toHaveBeenCalledTimes(1);
+    t.cleanup();
+  });
+
+  it.each([
+    ['Escape key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Escape' }), 'cancel'],
+    ['Enter key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Enter' }), 'confirm'],
+    ['backdrop', 'Отмена', (d: HTMLElement) => fireEvent.mouseDown(d.parentElement!), 'cancel'],
+    ['Escape without cancel', null, (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Escape' }), 'confirm'],
+    ['backdrop without cancel', null, (d: HTMLElement) => fireEvent.mouseDown(d.parentElement!), 'confirm'],
+  ] as const)('%s', (_name, cancelLabel, act, expected) => {
+    const t = setup(cancelLabel);
+    act(screen.getByRole('alertdialog'));
+    expect(t.onConfirm).toHaveBeenCalledTimes(expected === 'confirm' ? 1 : 0);
+    expect(t.onCancel).toHaveBeenCalledTimes(expected === 'cancel' ? 1 : 0);
+    // Keys taken by the dialog never reach page-level handlers.
+    expect(t.outer).not.toHaveBeenCalled();
+    t.cleanup();
+  });
+
+  it('has no cancel button when the cancel action is withheld', () => {
+    const t = setup(null);
+    expect(screen.queryByRole('button', { name: 'Отмена' })).toBeNull();
+    t.cleanup();
+  });
+});

@@ -1,0 +1,13 @@
+export { Icon, iconNames, type IconName } from './icons';
+export { Button, IconButton } from './button';
+export { Field } from './field';
+export { Switch } from './switch';
+export { Checkbox } from './checkbox';
+export { Spinner } from './spinner';
+export { EmptyState, type EmptyPicture } from './empty-state';
+export { ConfirmDialog, askConfirm, type ConfirmOptions } from './confirm-dialog';
+export { DialogFrame } from './dialog-frame';
+export { Avatar, avatarLetter } from './avatar';
+export { defineStore, useShallow, type Store } from './store';
+export { createGeneration, type Generation } from './generation';
+export { pluralRu, relativeAgo, displayName, formatTime, formatDateLong } from './format';

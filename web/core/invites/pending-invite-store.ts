@@ -1,5 +1,4 @@
-import { createStore } from 'zustand/vanilla';
-import { useStore } from 'zustand';
+import { defineStore } from '../../kit/store';
 
 export interface PendingInviteState {
   /** A room the user was invited into that the frame has not handled yet, in capitals. */
@@ -10,7 +9,7 @@ export interface PendingInviteState {
   clear(): void;
 }
 
-export const PendingInviteStore = createStore<PendingInviteState>()((set) => ({
+export const PendingInviteStore = defineStore<PendingInviteState>((set) => ({
   code: null,
   fromMeet: false,
   setCode: (code, fromMeet = false) => set({ code: code.toUpperCase(), fromMeet }),
@@ -18,7 +17,7 @@ export const PendingInviteStore = createStore<PendingInviteState>()((set) => ({
 }));
 
 export function usePendingInvite<T>(selector: (s: PendingInviteState) => T): T {
-  return useStore(PendingInviteStore, selector);
+  return PendingInviteStore(selector);
 }
 
 export const PENDING_JOIN_KEY = 'zeyo.pendingJoin';

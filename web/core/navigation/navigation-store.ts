@@ -1,5 +1,4 @@
-import { createStore } from 'zustand/vanilla';
-import { useStore } from 'zustand';
+import { defineStore } from '../../kit/store';
 import { type Page, type SectionId, pageTitle, sectionTitle } from './pages';
 
 export type Direction = 'none' | 'push' | 'pop';
@@ -14,7 +13,7 @@ export interface NavigationState {
   pop(): boolean;
 }
 
-export const NavigationStore = createStore<NavigationState>()((set, get) => ({
+export const NavigationStore = defineStore<NavigationState>((set, get) => ({
   section: 'rooms',
   stack: [],
   direction: 'none',
@@ -29,7 +28,7 @@ export const NavigationStore = createStore<NavigationState>()((set, get) => ({
 }));
 
 export function useNavigation<T>(selector: (s: NavigationState) => T): T {
-  return useStore(NavigationStore, selector);
+  return NavigationStore(selector);
 }
 
 export function topPage(s: Pick<NavigationState, 'stack'>): Page | undefined {

@@ -1,5 +1,4 @@
-import { createStore } from 'zustand/vanilla';
-import { useStore } from 'zustand';
+import { defineStore } from '../../kit/store';
 import { invoke, isDesktop } from '../shell';
 
 export interface Prefs {
@@ -113,7 +112,7 @@ export interface PrefsState extends Prefs {
   update(partial: Partial<Prefs>): void;
 }
 
-export const PrefsStore = createStore<PrefsState>()((set, get) => ({
+export const PrefsStore = defineStore<PrefsState>((set, get) => ({
   ...parsePrefs(readStored()),
   update: (partial) => {
     const prev = pickPrefs(get());
@@ -136,5 +135,5 @@ export function startPrefs(): void {
 }
 
 export function usePrefs<T>(selector: (s: PrefsState) => T): T {
-  return useStore(PrefsStore, selector);
+  return PrefsStore(selector);
 }

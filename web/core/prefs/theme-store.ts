@@ -1,5 +1,4 @@
-import { createStore } from 'zustand/vanilla';
-import { useStore } from 'zustand';
+import { defineStore } from '../../kit/store';
 
 /** 0 follows the system, 1 dark, 2 light. */
 export type ThemeChoice = 0 | 1 | 2;
@@ -36,7 +35,7 @@ export interface ThemeState {
   setThemeChoice(choice: ThemeChoice): void;
 }
 
-export const ThemeStore = createStore<ThemeState>()((set) => ({
+export const ThemeStore = defineStore<ThemeState>((set) => ({
   themeChoice: readChoice(),
   setThemeChoice: (choice) => {
     try {
@@ -66,5 +65,5 @@ export function startTheme(): void {
 }
 
 export function useThemeChoice(): ThemeChoice {
-  return useStore(ThemeStore, (s) => s.themeChoice);
+  return ThemeStore((s) => s.themeChoice);
 }

@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 if [[ -f localservice/package.json ]]; then
   (cd localservice && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn)
 fi
+# Scripts the shell injects into pages: linted with the interface's tools and its formatting rules.
+web/node_modules/.bin/eslint --max-warnings=0 --config src/lib/bridge/scripts/eslint.config.mjs src/lib/bridge/scripts
+web/node_modules/.bin/prettier --config web/.prettierrc.json --check --log-level warn src/lib/bridge/scripts
 mapfile -t cpp < <(git ls-files -co --exclude-standard 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
 if ((${#cpp[@]})); then clang-format --dry-run --Werror "${cpp[@]}"; fi
 echo "lint: clean"

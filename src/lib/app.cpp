@@ -1,0 +1,93 @@
+#include "lib/app.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "lib/handover.h"
+
+namespace zeyo {
+
+platform::WindowSpec main_window_spec() {
+  platform::WindowSpec spec;
+  spec.label = identity::kMainWindowLabel;
+  spec.title = identity::kMainWindowTitle;
+  spec.url = std::string(identity::kAppOrigin) + "/index.html";
+  spec.width = 1280;
+  spec.height = 800;
+  spec.min_width = 800;
+  spec.min_height = 540;
+  spec.background = {11, 10, 26};  // #0b0a1a, the top of the interface's dark background
+  spec.visible = true;
+  return spec;
+}
+
+int App::run(const std::vector<std::string>& args) {
+  auto& platform = context_.platform;
+
+  // Single instance first: a second copy hands its arguments over and leaves before any window exists.
+  auto role = platform.single_instance.claim([this](std::string payload) { on_second_instance(payload); });
+  if (!role) {
+    std::cerr << "zeyo-desktop: single-instance check failed: " << role.error() << "\n";
+    return 1;
+  }
+  if (*role == platform::SingleInstance::Role::kSecond) {
+    // Whether or not the first copy took it, a second copy ends quietly.
+    platform.single_instance.hand_over(encode_handover({platform.current_directory, args}));
+    return 0;
+  }
+
+  context_.deep_links.offer(args);
+
+  auto window = create_main_window();
+  if (!window) {
+    std::cerr << "zeyo-desktop: cannot create the main window: " << window.error() << "\n";
+    return 1;
+  }
+  for (auto& hook : main_window_hooks_) {
+    if (auto status = hook(**window); !status) {
+      std::cerr << "zeyo-desktop: start-up failed: " << status.error() << "\n";
+      return 1;
+    }
+  }
+  if (auto status = setup_hook(args); !status) {
+    std::cerr << "zeyo-desktop: start-up failed: " << status.error() << "\n";
+    return 1;
+  }
+  return platform.windows.run();
+}
+
+Result<platform::Window*> App::create_main_window() {
+  return context_.platform.windows.create_window(main_window_spec());
+}
+
+Status App::setup_hook(const std::vector<std::string>& args) {
+  auto& platform = context_.platform;
+  // Registering the scheme at every start keeps the entry pointing at the current executable; a failure
+  // only means links will not reach us, so it is ignored.
+  (void)platform.url_scheme.register_scheme(identity::kDeepLinkScheme, platform.executable);
+
+  if (std::find(args.begin(), args.end(), identity::kAutostartArg) != args.end()) {
+    if (auto* main = platform.windows.find_window(identity::kMainWindowLabel)) (void)main->hide();
+  }
+  return Status::success();
+}
+
+void App::show_main_window() {
+  auto* main = context_.platform.windows.find_window(identity::kMainWindowLabel);
+  if (!main) return;
+  (void)main->unminimize();
+  (void)main->show();
+  (void)main->focus();
+}
+
+void App::on_second_instance(const std::string& payload) {
+  const Handover handover = decode_handover(payload);
+  if (auto links = context_.deep_links.offer(handover.args)) {
+    if (auto* main = context_.platform.windows.find_window(identity::kMainWindowLabel)) {
+      main->emit(identity::kDeepLinkEvent, links_json(*links));
+    }
+  }
+  show_main_window();
+}
+
+}  // namespace zeyo

@@ -1,0 +1,26 @@
+// State and services shared by every handler and command for the life of the process. Created before
+// any window exists; commands reach it from the bridge's thread, so everything here is thread-safe.
+#pragma once
+
+#include <atomic>
+
+#include "lib/deep_links.h"
+#include "lib/identity.h"
+#include "platform/platform.h"
+
+namespace zeyo {
+
+struct ShellState {
+  // Read by the main window's close handler, written by the set_close_to_tray command.
+  std::atomic<bool> close_to_tray{true};
+};
+
+struct ShellContext {
+  explicit ShellContext(platform::Platform& p) : platform(p) {}
+
+  platform::Platform& platform;
+  ShellState state;
+  DeepLinks deep_links{std::string(identity::kDeepLinkScheme)};
+};
+
+}  // namespace zeyo

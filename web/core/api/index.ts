@@ -1,0 +1,20 @@
+export {
+  apiRequest,
+  fetchBlob,
+  setAccessToken,
+  getAccessToken,
+  setUnauthorizedHook,
+  setBanHook,
+  type Method,
+} from './client';
+export { ApiError, NetworkError, errorText } from './errors';
+export {
+  ConnectivityStore,
+  onConnectivityRestored,
+  probeHealth,
+  startConnectivityWatch,
+  healthAddress,
+  type ConnectivityState,
+} from './connectivity';
+export { tmdbImageUrl, type TmdbSize } from './tmdb';
+export { NetBanner } from './net-banner';

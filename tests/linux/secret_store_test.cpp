@@ -1,0 +1,157 @@
+// Against the real Secret Service: run inside dbus-run-session with an unlocked gnome-keyring whose
+// password is in ZEYO_TEST_KEYRING_PASSWORD (the locked case must unlock it again).
+#include "platform/linux/secret_store.h"
+
+#include <gtest/gtest.h>
+#include <libsecret/secret.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "lib/secure_storage.h"
+
+namespace zs = zeyo::secure;
+using zeyo::platform::linux_os::SecretStore;
+using zeyo::platform::linux_os::SecureWorker;
+
+namespace {
+
+// Runs one job through the worker and spins the main context until its answer arrives.
+zs::Answer through_worker(SecureWorker& w, zeyo::bridge::SecureJob job) {
+  std::optional<zs::Answer> got;
+  w.run(std::move(job), [&](zs::Answer a) { got = std::move(a); });
+  const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (!got && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+  return got ? *got : zs::Answer::fail("no answer within 20 s");
+}
+
+std::string repeat(std::string_view unit, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+GDBusConnection* session_bus() { return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr); }
+
+std::string default_collection_path() {
+  GVariant* r = g_dbus_connection_call_sync(
+      session_bus(), "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+      "ReadAlias", g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1,
+      nullptr, nullptr);
+  if (!r) return {};
+  const gchar* path = nullptr;
+  g_variant_get(r, "(&o)", &path);
+  std::string out = path;
+  g_variant_unref(r);
+  return out;
+}
+
+void lock(const std::string& collection) {
+  GVariant* r = g_dbus_connection_call_sync(session_bus(), "org.freedesktop.secrets",
+                                            "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+                                            "Lock", g_variant_new_parsed("([%o],)", collection.c_str()),
+                                            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+  ASSERT_NE(r, nullptr);
+  g_variant_unref(r);
+}
+
+// gnome-keyring's own unlock-with-password call: a headless run has no prompter to do it.
+void unlock(const std::string& collection, const char* password) {
+  GDBusConnection* bus = session_bus();
+  GError* err = nullptr;
+  GVariant* s = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+      "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+  ASSERT_NE(s, nullptr) << err->message;
+  GVariant* out = nullptr;
+  const gchar* session = nullptr;
+  g_variant_get(s, "(v&o)", &out, &session);
+  GVariant* secret = g_variant_new(
+      "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, strlen(password), 1), "text/plain");
+  GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                            "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                                            "UnlockWithMasterPassword",
+                                            g_variant_new("(o@(oayays))", collection.c_str(), secret),
+                                            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+  g_variant_unref(out);
+  g_variant_unref(s);
+  ASSERT_NE(r, nullptr) << err->message;
+  g_variant_unref(r);
+}
+
+class SecretStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { zs::remove(store, "zeyo_test_key"); }
+  void TearDown() override { zs::remove(store, "zeyo_test_key"); }
+  SecretStore store;
+};
+
+}  // namespace
+
+TEST_F(SecretStoreTest, RoundTripOffTheUiThreadWithTheRecordedIdentity) {
+  SecureWorker worker(std::make_shared<SecretStore>());
+  GThread* ui = g_thread_self();
+  GThread* ran_on = nullptr;
+  const std::string text = "Токен: привет, мир 🎬🍿 ünïcödé";
+
+  auto a = through_worker(worker, [&](zs::Backend& b) {
+    ran_on = g_thread_self();
+    return zs::set(b, "zeyo_test_key", text);
+  });
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_NE(ran_on, ui) << "keyring calls must not run on the UI thread";
+
+  a = through_worker(worker, [](zs::Backend& b) { return zs::get(b, "zeyo_test_key"); });
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(a.value.value_or("<null>"), text);
+
+  // What another program sees in the keyring: the item's label and its attributes.
+  GHashTable* attrs = g_hash_table_new(g_str_hash, g_str_equal);
+  g_hash_table_insert(attrs, (gpointer) "key", (gpointer) "zeyo_test_key");
+  g_hash_table_insert(attrs, (gpointer) "application", (gpointer) "ru.tarnwell.zeyo");
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+  GList* items = secret_service_search_sync(service, nullptr, attrs, SECRET_SEARCH_ALL, nullptr, nullptr);
+  ASSERT_EQ(g_list_length(items), 1u);
+  gchar* label = secret_item_get_label(SECRET_ITEM(items->data));
+  EXPECT_STREQ(label, "zeyo_test_key.ru.tarnwell.zeyo");
+  g_free(label);
+  g_list_free_full(items, g_object_unref);
+  g_object_unref(service);
+  g_hash_table_unref(attrs);
+}
+
+TEST_F(SecretStoreTest, ValueLimitAndMissingKeys) {
+  EXPECT_FALSE(zs::get(store, "zeyo_test_key").value.has_value());
+  auto del = zs::remove(store, "zeyo_test_key");
+  EXPECT_TRUE(del.ok) << del.error;
+  EXPECT_FALSE(del.value.has_value());
+
+  const std::string longest = repeat("я", 1270) + repeat("😀", 5);  // 1,280 UTF-16 units
+  ASSERT_TRUE(zs::set(store, "zeyo_test_key", longest).ok);
+  EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), longest);
+
+  const auto refused = zs::set(store, "zeyo_test_key", longest + "x");
+  EXPECT_EQ(refused.error,
+            "Attribute 'password encoded as UTF-16' is longer than platform limit of 1280 chars");
+  EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), longest)
+      << "a refused write keeps the old value";
+}
+
+TEST_F(SecretStoreTest, LockedKeyringIsAnErrorNotAnEmptyAnswer) {
+  const char* password = std::getenv("ZEYO_TEST_KEYRING_PASSWORD");
+  ASSERT_NE(password, nullptr) << "run under scripts/test-shell.sh (it sets ZEYO_TEST_KEYRING_PASSWORD)";
+  ASSERT_TRUE(zs::set(store, "zeyo_test_key", "kept").ok);
+  const std::string collection = default_collection_path();
+  ASSERT_FALSE(collection.empty());
+
+  lock(collection);
+  const std::string locked = "Couldn't access platform secure storage: the keyring is locked";
+  EXPECT_EQ(zs::get(store, "zeyo_test_key").error, locked);
+  EXPECT_EQ(zs::set(store, "zeyo_test_key", "new").error, locked);
+  EXPECT_EQ(zs::remove(store, "zeyo_test_key").error, locked);
+  unlock(collection, password);
+
+  EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), "kept");
+}

@@ -32,9 +32,7 @@ export interface AddressInvite {
 
 /** Reads the invitation of the page address, tidies the address bar and the tab's storage, and says
  * what to do: a room code to hold as pending, or a meeting to start. */
-export function takeAddressInvite(
-  win: Pick<Window, 'location' | 'history'> = window,
-): AddressInvite {
+export function takeAddressInvite(win: Pick<Window, 'location' | 'history'> = window): AddressInvite {
   const url = new URL(win.location.href);
   let roomCode = roomCodeOfAddress(url);
   const firstSeg = () => segmentsOf(url)[0]?.toLowerCase();

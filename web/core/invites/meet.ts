@@ -26,12 +26,12 @@ export function runMeet(id: string, deps: MeetDeps): () => void {
   let done = false;
   let retries = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
-  let unwatch: (() => void) | undefined;
+  const watch: { stop?: () => void } = {};
 
   const finish = () => {
     done = true;
     if (timer !== undefined) clearTimeout(timer);
-    unwatch?.();
+    watch.stop?.();
   };
 
   const attempt = () => {
@@ -64,7 +64,7 @@ export function runMeet(id: string, deps: MeetDeps): () => void {
     );
   };
 
-  unwatch = deps.watchTriggers(attempt);
+  watch.stop = deps.watchTriggers(attempt);
   attempt();
   return finish;
 }

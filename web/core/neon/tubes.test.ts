@@ -10,7 +10,13 @@ describe('ignition plan', () => {
   });
 
   it('is shuffled by the random source and repeatable with a seed', () => {
-    const orders = new Set([1, 2, 3, 4, 5, 6, 7, 8].map((s) => ignitionPlan(6, seededRng(s)).map((r) => r.tube).join()));
+    const orders = new Set(
+      [1, 2, 3, 4, 5, 6, 7, 8].map((s) =>
+        ignitionPlan(6, seededRng(s))
+          .map((r) => r.tube)
+          .join(),
+      ),
+    );
     expect(orders.size).toBeGreaterThan(1);
     expect(ignitionPlan(6, seededRng(3))).toEqual(ignitionPlan(6, seededRng(3)));
     expect(ignitionPlan(6, seededRng(3)).map((r) => r.kind)).toEqual(['A', 'B', 'C', 'D', 'D', 'E']);

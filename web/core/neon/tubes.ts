@@ -170,7 +170,13 @@ function ignitionSteps(kind: IgnitionKind, rng: Rng): { delay: number; steps: St
       return { delay: d, steps };
     }
     case 'E':
-      return { delay: rng.int(560, 1180), steps: [['glow', rng.int(50, 110)], ['on', 0]] };
+      return {
+        delay: rng.int(560, 1180),
+        steps: [
+          ['glow', rng.int(50, 110)],
+          ['on', 0],
+        ],
+      };
   }
 }
 

@@ -104,7 +104,9 @@ export function applyPrefs(next: Prefs, prev: Prefs | null): void {
     invoke('set_close_to_tray', { enabled: next.closeToTray }).catch((e) => console.warn('close_to_tray', e));
   }
   if (!prev || prev.textScale !== next.textScale) {
-    invoke('webview_set_zoom', { value: ZOOMS[next.textScale] ?? 1 }).catch((e) => console.warn('setZoom', e));
+    invoke('webview_set_zoom', { value: ZOOMS[next.textScale] ?? 1 }).catch((e) =>
+      console.warn('setZoom', e),
+    );
   }
 }
 

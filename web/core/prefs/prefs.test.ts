@@ -134,7 +134,12 @@ describe('playMessageBeep', () => {
   it('plays two tones and drops a second sound within 600 ms', () => {
     let t = 1_000;
     const oscillators: number[] = [];
-    const param = { value: 0, setValueAtTime() {}, linearRampToValueAtTime() {}, exponentialRampToValueAtTime() {} };
+    const param = {
+      value: 0,
+      setValueAtTime() {},
+      linearRampToValueAtTime() {},
+      exponentialRampToValueAtTime() {},
+    };
     const node = { connect: (n: unknown) => n };
     const ctx = {
       currentTime: 0,

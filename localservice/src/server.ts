@@ -1,0 +1,134 @@
+import Fastify, { type FastifyInstance } from 'fastify';
+import type { AddressInfo } from 'node:net';
+import { installAuth } from './auth/guard.ts';
+import { registerIdentityPage } from './auth/identity-page.ts';
+import { registerSignIn } from './auth/sign-in.ts';
+import type { Settings } from './config.ts';
+import type { AppContext } from './context.ts';
+import { openDatabase, type Db } from './db/index.ts';
+import { installErrorHandler } from './http-errors.ts';
+import { registerInvites } from './invites/routes.ts';
+import { originAllowed } from './origins.ts';
+import { seedDemoWorld } from './seed.ts';
+import { registerTestControl } from './testctl/routes.ts';
+import { FaultBoard, sleep } from './testctl/faults.ts';
+import { registerAccount } from './users/routes.ts';
+import { registerLegalPages } from './web/legal.ts';
+import { registerWebApp } from './web/static.ts';
+import { SocketHub } from './ws-hub.ts';
+
+export const JSON_BODY_LIMIT = 1024 * 1024;
+
+export interface BuildOptions {
+  now?: () => Date;
+  /** Later features hook their routes and sockets in here. */
+  extend?: (app: FastifyInstance, ctx: AppContext) => void;
+}
+
+function installCors(app: FastifyInstance, ctx: AppContext): void {
+  const allowed = ctx.settings.corsOrigins;
+  app.addHook('onRequest', async (req, reply) => {
+    const origin = req.headers.origin;
+    if (origin === undefined) return;
+    reply.header('Vary', 'Origin');
+    if (allowed.includes(origin)) reply.header('Access-Control-Allow-Origin', origin);
+  });
+  // Preflight for any path: only the listed origins get an answer that lets them through.
+  app.options('/*', { config: { auth: 'none' } }, async (req, reply) => {
+    const origin = req.headers.origin;
+    if (origin === undefined || !originAllowed(origin, req.headers, allowed)) {
+      return reply.code(403).send({ detail: 'Запросы с этого адреса не разрешены.' });
+    }
+    return reply
+      .code(204)
+      .header('Access-Control-Allow-Methods', 'GET, POST, PUT, PATCH, DELETE')
+      .header('Access-Control-Allow-Headers', 'Authorization, Content-Type, Accept')
+      .header('Access-Control-Max-Age', '600')
+      .send();
+  });
+}
+
+function installFaults(app: FastifyInstance, ctx: AppContext): void {
+  app.addHook('onRequest', async (req, reply) => {
+    if (req.method === 'OPTIONS' || req.url.startsWith('/zeyo-api/__test/')) return;
+    const fault = ctx.faults.take(req.url);
+    if (!fault) return;
+    if (fault.delayMs > 0) await sleep(fault.delayMs);
+    if (fault.status !== null) {
+      return reply.code(fault.status).send({ detail: 'Сервис временно недоступен. Попробуйте чуть позже.' });
+    }
+  });
+}
+
+export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyInstance {
+  const app = Fastify({
+    logger: false,
+    bodyLimit: JSON_BODY_LIMIT,
+    ajv: { customOptions: { removeAdditional: false } },
+  });
+  installErrorHandler(app);
+  app.addContentTypeParser(
+    'application/x-www-form-urlencoded',
+    { parseAs: 'string', bodyLimit: 16 * 1024 },
+    (_req, body, done) => done(null, Object.fromEntries(new URLSearchParams(body as string))),
+  );
+  installCors(app, ctx);
+  installFaults(app, ctx);
+  installAuth(app, ctx);
+
+  app.get('/zeyo-api/health', { config: { auth: 'none' } }, async (_req, reply) => {
+    reply.header('Cache-Control', 'no-store');
+    return { status: 'ok' };
+  });
+  registerSignIn(app, ctx);
+  registerIdentityPage(app, ctx);
+  registerAccount(app, ctx);
+  registerInvites(app, ctx);
+  registerLegalPages(app);
+  if (ctx.settings.testSecret) registerTestControl(app, ctx, ctx.settings.testSecret);
+  options.extend?.(app, ctx);
+  registerWebApp(app, ctx);
+  return app;
+}
+
+export interface RunningService {
+  app: FastifyInstance;
+  ctx: AppContext;
+  origin: string;
+  close(): Promise<void>;
+}
+
+/** Opens the data file, seeds it, and listens; port 0 picks a free port. */
+export async function startService(settings: Settings, options: BuildOptions = {}): Promise<RunningService> {
+  const db: Db = openDatabase(settings.dbPath);
+  const now = options.now ?? (() => new Date());
+  seedDemoWorld(db, now());
+  const ctx: AppContext = {
+    db,
+    settings,
+    faults: new FaultBoard(),
+    sockets: new SocketHub(),
+    origin: `http://${settings.host}:${settings.port}`,
+    now,
+  };
+  const app = buildApp(ctx, options);
+  ctx.sockets.attach(app.server, ctx);
+  try {
+    await app.listen({ host: settings.host, port: settings.port });
+  } catch (err) {
+    db.close();
+    throw err;
+  }
+  const addr = app.server.address() as AddressInfo;
+  ctx.origin = `http://${settings.host}:${addr.port}`;
+  return {
+    app,
+    ctx,
+    origin: ctx.origin,
+    async close() {
+      ctx.sockets.closeAll();
+      await app.close();
+      db.close();
+    },
+  };
+}

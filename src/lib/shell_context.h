@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <string_view>
 
 #include "lib/deep_links.h"
 #include "lib/identity.h"
@@ -21,6 +23,10 @@ struct ShellContext {
   platform::Platform& platform;
   ShellState state;
   DeepLinks deep_links{std::string(identity::kDeepLinkScheme)};
+
+  // Delivers a shell event (name, JSON payload text) to the pages. Set once during start-up, before the
+  // run loop: by default to the main window, by the command bridge to its listener-aware router.
+  std::function<void(std::string_view event, std::string_view payload_json)> emit;
 };
 
 }  // namespace zeyo

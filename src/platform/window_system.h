@@ -54,6 +54,10 @@ class WindowSystem {
 
   // Runs `task` on the UI thread; callable from any thread.
   virtual void post(std::function<void()> task) = 0;
+
+  // Asked when the user closes a window: return false to keep it (e.g. hide to the tray instead). Without
+  // a handler windows close; when the last one has closed the run loop ends with code 0.
+  virtual void set_close_request_handler(std::function<bool(Window&)> handler) = 0;
 };
 
 }  // namespace zeyo::platform

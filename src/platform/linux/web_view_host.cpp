@@ -1,0 +1,42 @@
+#include "platform/linux/web_view_host.h"
+
+#include <memory>
+
+namespace zeyo::linux_platform {
+
+void add_document_start_script(WebKitUserContentManager* content, std::string_view source) {
+  const std::string text(source);
+  WebKitUserScript* script =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+namespace {
+
+gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                               gpointer data) {
+  (*static_cast<MessageWithReply*>(data))(value, reply);
+  return TRUE;  // we answer (now or later)
+}
+
+}  // namespace
+
+void add_message_handler_with_reply(WebKitUserContentManager* content, const std::string& name,
+                                    MessageWithReply handler) {
+  // The signal must be connected before the handler is registered, or early messages get no answer.
+  auto* boxed = new MessageWithReply(std::move(handler));
+  const std::string signal = "script-message-with-reply-received::" + name;
+  g_signal_connect_data(
+      content, signal.c_str(), G_CALLBACK(on_message_with_reply), boxed,
+      [](gpointer data, GClosure*) { delete static_cast<MessageWithReply*>(data); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), nullptr);
+}
+
+void run_script(WebKitWebView* view, std::string_view script) {
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace zeyo::linux_platform

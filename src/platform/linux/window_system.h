@@ -1,0 +1,103 @@
+// GTK 3 windows holding WebKitGTK views. One web context, one persistent website data manager (cookies,
+// local storage, cache under the XDG data and cache directories) shared by every view, and the app
+// scheme answered from the asset table.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/asset_table.h"
+#include "platform/linux/gobject_ptr.h"
+#include "platform/linux/web_view_host.h"
+#include "platform/window_system.h"
+
+namespace zeyo::linux_platform {
+
+class LinuxWindowSystem;
+
+class LinuxWindow : public platform::Window {
+ public:
+  LinuxWindow(LinuxWindowSystem& system, const platform::WindowSpec& spec);
+  ~LinuxWindow() override;
+
+  const std::string& label() const override { return label_; }
+  Status unminimize() override;
+  Status show() override;
+  Status hide() override;
+  Status focus() override;
+  bool is_visible() const override;
+  // Shell events reach the page as a "zeyo:event" CustomEvent on window, detail {event, payload}.
+  void emit(std::string_view event, std::string_view payload_json) override;
+
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+  WebKitWebView* web_view() const { return view_; }
+  const ViewContext& view_context() const { return context_; }
+
+ private:
+  friend class LinuxWindowSystem;
+  LinuxWindowSystem& system_;
+  std::string label_;
+  GtkWidget* window_ = nullptr;  // owned by GTK as a toplevel; destroyed in the destructor
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitUserContentManager> content_;
+  ViewContext context_;
+};
+
+class LinuxWindowSystem : public platform::WindowSystem {
+ public:
+  struct Options {
+    const assets::AssetTable* assets = nullptr;
+    std::string data_dir;     // profile: local storage, cookies
+    std::string cache_dir;    // HTTP cache
+    bool automation = false;  // let WebKitWebDriver drive the main window's view
+  };
+
+  // GTK and WebKit start with the first window.
+  explicit LinuxWindowSystem(Options options);
+  ~LinuxWindowSystem() override;
+
+  Result<platform::Window*> create_window(const platform::WindowSpec& spec) override;
+  platform::Window* find_window(std::string_view label) override;
+  int run() override;
+  void quit(int exit_code) override;
+  void post(std::function<void()> task) override;
+  void set_close_request_handler(std::function<bool(platform::Window&)> handler) override {
+    close_handler_ = std::move(handler);
+  }
+
+  // Extensions attach to every app view created after this call; they must outlive the window system.
+  void add_view_extension(ViewExtension* extension) { extensions_.push_back(extension); }
+
+  // Null until the first window exists.
+  WebKitWebContext* web_context() const { return context_.get(); }
+  WebKitWebsiteDataManager* data_manager() const { return data_manager_.get(); }
+  LinuxWindow* find(std::string_view label);
+
+ private:
+  friend class LinuxWindow;
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer self);
+  static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer self);
+  static void on_view_close(WebKitWebView* view, gpointer self);
+  void close_window(const std::string& label);
+  Status start();
+
+  Options options_;
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitSettings> settings_;
+  std::map<std::string, std::unique_ptr<LinuxWindow>, std::less<>> windows_;
+  std::vector<ViewExtension*> extensions_;
+  std::function<bool(platform::Window&)> close_handler_;
+  GMainLoop* loop_ = nullptr;
+  int exit_code_ = 0;
+  bool quit_requested_ = false;
+};
+
+}  // namespace zeyo::linux_platform

@@ -1,0 +1,136 @@
+#include "platform/linux/xdg_entries.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "lib/identity.h"
+#include "platform/linux/gobject_ptr.h"
+
+namespace zeyo::linux_platform {
+namespace {
+
+struct KeyFileFree {
+  void operator()(GKeyFile* k) const { g_key_file_free(k); }
+};
+using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileFree>;
+
+std::string or_default(std::string dir, const char* fallback) { return dir.empty() ? fallback : dir; }
+
+std::string desktop_id() { return std::string(identity::kAppId) + ".desktop"; }
+
+std::string message_of(const GErrorPtr& err) { return err ? err->message : "unknown error"; }
+
+// Writes `contents` unless the file already holds exactly that (no churn on every start).
+Status write_if_changed(const std::string& path, const std::string& contents) {
+  gchar* old = nullptr;
+  gsize old_size = 0;
+  if (g_file_get_contents(path.c_str(), &old, &old_size, nullptr)) {
+    const bool same = std::string(old, old_size) == contents;
+    g_free(old);
+    if (same) return Status::success();
+  }
+  GCharPtr dir(g_path_get_dirname(path.c_str()));
+  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return error("cannot create " + std::string(dir.get()));
+  GError* raw = nullptr;
+  if (!g_file_set_contents(path.c_str(), contents.c_str(), static_cast<gssize>(contents.size()), &raw)) {
+    GErrorPtr err(raw);
+    return error("cannot write " + path + ": " + message_of(err));
+  }
+  return Status::success();
+}
+
+std::string entry(const std::string& exec, const std::string& extra) {
+  return "[Desktop Entry]\nType=Application\nName=" + std::string(identity::kMainWindowTitle) +
+         "\nComment=Смотрим вместе\nExec=" + exec +
+         "\nTerminal=false\nStartupWMClass=" + std::string(identity::kAppId) + "\n" + extra;
+}
+
+}  // namespace
+
+std::string desktop_exec_line(const std::string& executable, const std::string& args) {
+  // Inside double quotes, ", `, $ and \ take a backslash; the key file format then doubles every backslash.
+  std::string quoted = "\"";
+  for (char c : executable) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string escaped;
+  for (char c : quoted) {
+    if (c == '\\') escaped += '\\';
+    if (c == '%') escaped += '%';  // a literal % in Exec is written %%
+    escaped += c;
+  }
+  return args.empty() ? escaped : escaped + " " + args;
+}
+
+XdgUrlSchemeRegistrar::XdgUrlSchemeRegistrar(std::string data_dir, std::string config_dir)
+    : data_dir_(or_default(std::move(data_dir), g_get_user_data_dir())),
+      config_dir_(or_default(std::move(config_dir), g_get_user_config_dir())) {}
+
+std::string XdgUrlSchemeRegistrar::desktop_file() const {
+  return data_dir_ + "/applications/" + desktop_id();
+}
+
+Status XdgUrlSchemeRegistrar::register_scheme(std::string_view scheme, const std::string& executable) {
+  const std::string mime = "x-scheme-handler/" + std::string(scheme);
+  if (auto s = write_if_changed(desktop_file(), entry(desktop_exec_line(executable, "%u"),
+                                                      "NoDisplay=true\nMimeType=" + mime + ";\n"));
+      !s) {
+    return s;
+  }
+
+  const std::string list = config_dir_ + "/mimeapps.list";
+  KeyFilePtr keys(g_key_file_new());
+  GError* raw = nullptr;
+  if (!g_key_file_load_from_file(keys.get(), list.c_str(), G_KEY_FILE_KEEP_COMMENTS, &raw)) {
+    GErrorPtr err(raw);
+    if (!g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+      return error("cannot read " + list + ": " + message_of(err));  // never overwrite a file we cannot parse
+    }
+  }
+  const std::string value = desktop_id() + ";";
+  g_key_file_set_string(keys.get(), "Default Applications", mime.c_str(), value.c_str());
+  gsize size = 0;
+  GCharPtr text(g_key_file_to_data(keys.get(), &size, nullptr));
+  return write_if_changed(list, std::string(text.get(), size));
+}
+
+XdgAutostart::XdgAutostart(std::string config_dir)
+    : config_dir_(or_default(std::move(config_dir), g_get_user_config_dir())) {}
+
+std::string XdgAutostart::entry_file() const { return config_dir_ + "/autostart/" + desktop_id(); }
+
+Status XdgAutostart::enable(const std::string& executable) {
+  return write_if_changed(entry_file(),
+                          entry(desktop_exec_line(executable, std::string(identity::kAutostartArg)),
+                                "X-GNOME-Autostart-enabled=true\n"));
+}
+
+Status XdgAutostart::disable() {
+  if (g_unlink(entry_file().c_str()) != 0 && errno != ENOENT) return error("cannot remove " + entry_file());
+  return Status::success();
+}
+
+Result<bool> XdgAutostart::is_enabled() {
+  KeyFilePtr keys(g_key_file_new());
+  GError* raw = nullptr;
+  if (!g_key_file_load_from_file(keys.get(), entry_file().c_str(), G_KEY_FILE_NONE, &raw)) {
+    GErrorPtr err(raw);
+    if (g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return false;
+    return error("cannot read " + entry_file() + ": " + message_of(err));
+  }
+  // Desktops switch an entry off with Hidden=true or X-GNOME-Autostart-enabled=false.
+  const auto flag = [&](const char* key, bool fallback) {
+    GError* e = nullptr;
+    const bool v = g_key_file_get_boolean(keys.get(), "Desktop Entry", key, &e);
+    if (e) {
+      g_error_free(e);
+      return fallback;
+    }
+    return v;
+  };
+  return !flag("Hidden", false) && flag("X-GNOME-Autostart-enabled", true);
+}
+
+}  // namespace zeyo::linux_platform

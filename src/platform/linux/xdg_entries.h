@@ -1,0 +1,42 @@
+// Desktop integration through XDG files of the current user:
+//   URL scheme: $XDG_DATA_HOME/applications/<id>.desktop with MimeType=x-scheme-handler/<scheme>, made
+//               the default handler in $XDG_CONFIG_HOME/mimeapps.list.
+//   Autostart:  $XDG_CONFIG_HOME/autostart/<id>.desktop starting the program with --autostart.
+#pragma once
+
+#include <string>
+
+#include "platform/autostart.h"
+#include "platform/url_scheme_registrar.h"
+
+namespace zeyo::linux_platform {
+
+// The Exec= value for `executable` followed by `args` (quoted and escaped as desktop entries require).
+std::string desktop_exec_line(const std::string& executable, const std::string& args);
+
+class XdgUrlSchemeRegistrar : public platform::UrlSchemeRegistrar {
+ public:
+  // Empty directories mean the user's XDG data and config directories.
+  explicit XdgUrlSchemeRegistrar(std::string data_dir = {}, std::string config_dir = {});
+  Status register_scheme(std::string_view scheme, const std::string& executable) override;
+
+  std::string desktop_file() const;
+
+ private:
+  std::string data_dir_, config_dir_;
+};
+
+class XdgAutostart : public platform::Autostart {
+ public:
+  explicit XdgAutostart(std::string config_dir = {});
+  Status enable(const std::string& executable) override;
+  Status disable() override;
+  Result<bool> is_enabled() override;
+
+  std::string entry_file() const;
+
+ private:
+  std::string config_dir_;
+};
+
+}  // namespace zeyo::linux_platform

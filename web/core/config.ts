@@ -14,3 +14,6 @@ export const wsBase = (): string => `${serviceOrigin().replace(/^http/, 'ws')}/z
 /** Public host names of the service (ASCII and Cyrillic spellings), for recognising invitation links. */
 export const publicHosts: readonly string[] = __PUBLIC_HOSTS__;
 export const appVersion: string = __APP_VERSION__;
+
+/** Where users write to the service's people (ban screen, about page). */
+export const supportEmail = 'support@zeyo.ru';

@@ -1,19 +1,54 @@
-// Placeholder root: the brand on the dark stage until the session and frame screens take over.
+import { useEffect } from 'react';
+import '../kit/styles.css';
+import { Spinner } from '../kit/spinner';
+import { useShallow } from '../kit/store';
+import {
+  BanScreen,
+  CompletionScreen,
+  ConsentScreen,
+  SessionStore,
+  SignInScreen,
+  finishBrowserReturn,
+} from '../core/session';
+import { SignedInHome } from './signed-in-home';
+import { StageHero } from './stage-hero';
+
+type Screen = 'loading' | 'signIn' | 'ban' | 'completion' | 'consent' | 'app';
+
+/** Chooses the screen from the session: sign-in, ban, completion, consent, then the application. */
 export function Root() {
-  return (
-    <main
-      style={{
-        minHeight: '100vh',
-        display: 'grid',
-        placeItems: 'center',
-        color: '#f3f0ff',
-        fontFamily: "'Manrope Variable', system-ui, sans-serif",
-      }}
-    >
-      <div style={{ textAlign: 'center' }}>
-        <h1 style={{ letterSpacing: '0.2em', fontSize: 48, margin: 0 }}>КИНОЛАД</h1>
-        <p style={{ letterSpacing: '0.3em', opacity: 0.7 }}>МЕСТО ДЛЯ СВОИХ</p>
-      </div>
-    </main>
+  const screen = SessionStore(
+    useShallow((s): Screen => {
+      if (s.state === 'loading') return 'loading';
+      if (s.state === 'unauthorized') return 'signIn';
+      if (s.ban) return 'ban';
+      if (s.state === 'incomplete') return 'completion';
+      if (s.user?.dissemination_consent === false) return 'consent';
+      return 'app';
+    }),
   );
+
+  useEffect(() => {
+    void SessionStore.getState().restore();
+    void finishBrowserReturn();
+  }, []);
+
+  switch (screen) {
+    case 'loading':
+      return (
+        <div className="auth-loading">
+          <Spinner size={28} />
+        </div>
+      );
+    case 'signIn':
+      return <SignInScreen hero={<StageHero />} />;
+    case 'ban':
+      return <BanScreen hero={<StageHero />} />;
+    case 'completion':
+      return <CompletionScreen hero={<StageHero />} />;
+    case 'consent':
+      return <ConsentScreen hero={<StageHero />} />;
+    case 'app':
+      return <SignedInHome />;
+  }
 }

@@ -18,3 +18,10 @@ export {
 } from './oauth';
 export { SecureStore } from './secure-store';
 export { placeholderUser, type User, type AuthResponse } from './user';
+export { SessionStage } from './stage';
+export { SignInScreen } from './sign-in-screen';
+export { CompletionScreen } from './completion-screen';
+export { ConsentScreen } from './consent-screen';
+export { BanScreen, banText } from './ban-screen';
+export { submitCompletion, giveConsent, deleteAccount, usernameAvailable } from './account';
+export { openLegal, legalUrl, writeToSupport } from './legal';

@@ -1,0 +1,44 @@
+import type { ReactNode } from 'react';
+import './session.css';
+
+export interface SessionStageProps {
+  title: string;
+  subtitle: ReactNode;
+  /** The welcome hero (or the invitation hero), supplied by the frame. */
+  hero?: ReactNode;
+  error?: string | null;
+  /** Lines under the card, before the footer. */
+  below?: ReactNode;
+  children: ReactNode;
+}
+
+/** The shared stage of the sign-in, completion, consent and ban screens. */
+export function SessionStage({ title, subtitle, hero, error, below, children }: SessionStageProps) {
+  return (
+    <div className={hero ? 'auth-stage auth-stage--hero' : 'auth-stage'}>
+      <div className="auth-stage__side">
+        <header className="auth-brand">
+          <div className="auth-brand__name">КИНОЛАД</div>
+          <div className="auth-brand__tag">МЕСТО ДЛЯ СВОИХ</div>
+        </header>
+        {hero && <div className="auth-stage__hero">{hero}</div>}
+      </div>
+      <main className="auth-stage__main">
+        <section className="auth-card" aria-labelledby="auth-card-title">
+          <h1 className="auth-card__title" id="auth-card-title">
+            {title}
+          </h1>
+          <p className="auth-card__subtitle">{subtitle}</p>
+          {children}
+        </section>
+        {error && (
+          <p className="zeyo-error auth-stage__error" role="alert">
+            {error}
+          </p>
+        )}
+        {below}
+        <footer className="auth-stage__footer">Кинолад · ближе, даже если вы далеко</footer>
+      </main>
+    </div>
+  );
+}

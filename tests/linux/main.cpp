@@ -1,11 +1,11 @@
-// Linux backend tests run real GTK windows: GTK must be up before any test starts.
+// Linux backend tests need GTK (real windows under Xvfb) before any test runs.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests) && !gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: run these tests through scripts/test-shell.sh (Xvfb)\n");
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!gtk_init_check(&argc, &argv)) {
+    fprintf(stderr, "no display: run the Linux tests under Xvfb (scripts/test-shell.sh)\n");
     return 1;
   }
   return RUN_ALL_TESTS();

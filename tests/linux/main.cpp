@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (!gtk_init_check(&argc, &argv)) {
+  // Listing the tests (ctest discovery at build time) needs no display.
+  if (!GTEST_FLAG_GET(list_tests) && !gtk_init_check(&argc, &argv)) {
     fprintf(stderr, "no display: run the Linux tests under Xvfb (scripts/test-shell.sh)\n");
     return 1;
   }

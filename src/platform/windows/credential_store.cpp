@@ -1,0 +1,90 @@
+#include "platform/windows/credential_store.h"
+
+// wincred.h needs windows.h first.
+// clang-format off
+#include <windows.h>
+#include <wincred.h>
+// clang-format on
+
+#include <memory>
+
+namespace zeyo::platform::windows {
+namespace {
+
+using zeyo::secure::Outcome;
+
+std::wstring wide(std::string_view utf8) {
+  const std::u16string units = zeyo::secure::to_utf16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+Outcome from_error(DWORD code) {
+  Outcome o;
+  if (code == ERROR_NOT_FOUND) {
+    o.kind = Outcome::Kind::not_found;
+    return o;
+  }
+  o.kind = code == ERROR_NO_SUCH_LOGON_SESSION ? Outcome::Kind::no_access : Outcome::Kind::failure;
+  o.reason = zeyo::secure::windows_error_text(code);
+  return o;
+}
+
+// Wipes the system's copy of the secret before handing the buffer back to it.
+struct CredentialRelease {
+  void operator()(CREDENTIALW* c) const {
+    if (c->CredentialBlob) zeyo::secure::wipe(c->CredentialBlob, c->CredentialBlobSize);
+    CredFree(c);
+  }
+};
+
+}  // namespace
+
+Outcome CredentialStore::read(const zeyo::secure::Identity& id, std::string& value_out) {
+  const std::wstring target = wide(id.target);
+  CREDENTIALW* raw = nullptr;
+  if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) return from_error(GetLastError());
+  const std::unique_ptr<CREDENTIALW, CredentialRelease> cred(raw);
+  auto text = zeyo::secure::from_utf16le_bytes(cred->CredentialBlob, cred->CredentialBlobSize);
+  if (!text) {
+    Outcome o;
+    o.kind = Outcome::Kind::bad_data;
+    return o;
+  }
+  value_out = std::move(*text);
+  return Outcome::ok();
+}
+
+Outcome CredentialStore::write(const zeyo::secure::Identity& id, std::string_view value) {
+  const std::wstring target = wide(id.target);
+  const std::wstring user = wide(id.user);
+  const std::wstring comment = wide(zeyo::secure::kComment);
+  std::wstring alias;
+  // x86-64 is little-endian, so the units' own bytes are the UTF-16LE blob; no terminating zero.
+  std::u16string blob = zeyo::secure::to_utf16(value);
+
+  CREDENTIALW cred{};
+  cred.Flags = 0;
+  cred.Type = CRED_TYPE_GENERIC;
+  cred.TargetName = const_cast<wchar_t*>(target.c_str());
+  cred.Comment = const_cast<wchar_t*>(comment.c_str());
+  cred.CredentialBlobSize = static_cast<DWORD>(blob.size() * sizeof(char16_t));
+  cred.CredentialBlob = reinterpret_cast<BYTE*>(blob.data());
+  cred.Persist = CRED_PERSIST_ENTERPRISE;
+  cred.AttributeCount = 0;
+  cred.Attributes = nullptr;
+  cred.TargetAlias = alias.data();
+  cred.UserName = const_cast<wchar_t*>(user.c_str());
+
+  const bool written = CredWriteW(&cred, 0);
+  const DWORD code = written ? ERROR_SUCCESS : GetLastError();
+  zeyo::secure::wipe(blob);
+  return written ? Outcome::ok() : from_error(code);
+}
+
+Outcome CredentialStore::erase(const zeyo::secure::Identity& id) {
+  const std::wstring target = wide(id.target);
+  if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return from_error(GetLastError());
+  return Outcome::ok();
+}
+
+}  // namespace zeyo::platform::windows

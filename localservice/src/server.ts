@@ -1,3 +1,4 @@
+import { Ajv } from 'ajv';
 import Fastify, { type FastifyInstance } from 'fastify';
 import type { AddressInfo } from 'node:net';
 import { installAuth } from './auth/guard.ts';
@@ -60,12 +61,25 @@ function installFaults(app: FastifyInstance, ctx: AppContext): void {
   });
 }
 
+/**
+ * Bodies are checked strictly (a number is not a name); query strings and path parts are
+ * text on the wire, so those may be read as numbers or booleans where a schema asks.
+ */
+function installValidation(app: FastifyInstance): void {
+  const base = { allErrors: false, useDefaults: true, removeAdditional: false, strict: false } as const;
+  const strict = new Ajv({ ...base, coerceTypes: false });
+  const lenient = new Ajv({ ...base, coerceTypes: 'array' });
+  app.setValidatorCompiler(({ schema, httpPart }) =>
+    (httpPart === 'body' ? strict : lenient).compile(schema),
+  );
+}
+
 export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyInstance {
   const app = Fastify({
     logger: false,
     bodyLimit: JSON_BODY_LIMIT,
-    ajv: { customOptions: { removeAdditional: false } },
   });
+  installValidation(app);
   installErrorHandler(app);
   app.addContentTypeParser(
     'application/x-www-form-urlencoded',
@@ -88,6 +102,7 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
   if (ctx.settings.testSecret) registerTestControl(app, ctx, ctx.settings.testSecret);
   options.extend?.(app, ctx);
   registerWebApp(app, ctx);
+  app.setNotFoundHandler(async (_req, reply) => reply.code(404).send({ detail: 'Такого адреса нет.' }));
   return app;
 }
 

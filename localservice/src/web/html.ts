@@ -20,7 +20,7 @@ export function page(title: string, body: string): string {
   .badge { display: inline-block; padding: 4px 10px; border-radius: 999px; font-size: 13px;
            background: #2c2740; color: #ffd27a; border: 1px solid #4a4266; }
   h1 { margin: 12px 0 4px; font-size: 28px; }
-  h2 { margin: 28px 0 10px; font-size: 18px; }
+  h2 { margin: 0 0 12px; font-size: 18px; }
   p.note { color: #b9b2cc; margin: 4px 0 0; }
   .card { background: #1e1b2b; border: 1px solid #332e48; border-radius: 16px; padding: 18px; margin-top: 16px; }
   .accounts { display: grid; gap: 10px; }

@@ -1,0 +1,56 @@
+import { test as base, expect, type Page } from '@playwright/test';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startLocalService, type LocalService } from '../../localservice/test-support/start.ts';
+
+const webDist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../dist');
+
+export interface Service extends LocalService {
+  /** Calls a test control route of the stand-in. */
+  control(method: 'POST' | 'DELETE', route: string, body?: unknown): Promise<void>;
+}
+
+// One stand-in per worker, with its own data file and test secret, serving the built interface.
+export const test = base.extend<object, { service: Service }>({
+  service: [
+    // eslint-disable-next-line no-empty-pattern -- Playwright requires the destructuring form
+    async ({}, provide) => {
+      const svc = await startLocalService({ webDist });
+      const control: Service['control'] = async (method, route, body) => {
+        const res = await fetch(`${svc.origin}/zeyo-api/__test/${route}`, {
+          method,
+          headers: { 'x-zeyo-test-secret': svc.secret, 'content-type': 'application/json' },
+          body: body === undefined ? undefined : JSON.stringify(body),
+        });
+        if (!res.ok) throw new Error(`test route ${route}: ${res.status} ${await res.text()}`);
+      };
+      await provide({ ...svc, control });
+      await svc.stop();
+    },
+    { scope: 'worker' },
+  ],
+  baseURL: async ({ service }, provide) => provide(service.origin),
+});
+
+export { expect };
+
+/** Saves a picture of the page when ZEYO_SCREENSHOTS names a folder (for looking at the screens). */
+export async function snapshot(page: Page, name: string): Promise<void> {
+  const dir = process.env.ZEYO_SCREENSHOTS;
+  if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage: true });
+}
+
+/** Ticks both consents and starts the sign-in through the local identity page. */
+export async function openIdentityPage(page: Page, provider = 'Войти с Яндекс ID'): Promise<void> {
+  await page.getByRole('checkbox', { name: /согласие на обработку персональных данных/ }).check();
+  await page.getByRole('checkbox', { name: /показывать мой профиль/ }).check();
+  await page.getByRole('button', { name: provider }).click();
+  await expect(page).toHaveTitle(/Локальный вход/);
+}
+
+/** The id of the signed-in user, as the interface cached it. */
+export async function signedInUserId(page: Page): Promise<string> {
+  const id = await page.evaluate(() => JSON.parse(localStorage.getItem('zeyo.cachedUser') ?? '{}').id);
+  expect(typeof id).toBe('string');
+  return id as string;
+}

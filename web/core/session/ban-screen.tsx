@@ -20,6 +20,11 @@ export function BanScreen({ hero }: { hero?: ReactNode }) {
       title="Аккаунт заблокирован"
       subtitle={`Модераторы заблокировали аккаунт за нарушение правил сообщества. ${banText(until)}`}
       hero={hero}
+      badge={
+        <span className="auth-ban__badge" aria-hidden="true">
+          <Icon name="shieldAlert" size={28} />
+        </span>
+      }
     >
       <p className="auth-card__note">Если считаете, что это ошибка, напишите нам — разберёмся.</p>
       <div className="auth-card__actions">

@@ -5,6 +5,7 @@ import { Icon } from '../../kit/icons';
 import { Spinner } from '../../kit/spinner';
 import { useShallow } from '../../kit/store';
 import { serviceOrigin } from '../config';
+import { AndroidAppLink } from '../invites/invite-hero';
 import { PENDING_MEET_KEY, PendingInviteStore, sessionGet } from '../invites/pending-invite-store';
 import { isDesktop } from '../shell';
 import { legalUrl, openLegal, type LegalPage } from './legal';
@@ -68,6 +69,7 @@ export function SignInScreen({ hero }: { hero?: ReactNode }) {
               Скачать приложение для Android, Windows и Mac
             </a>
           )}
+          <AndroidAppLink />
         </>
       }
     >

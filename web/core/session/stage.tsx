@@ -4,6 +4,8 @@ import './session.css';
 export interface SessionStageProps {
   title: string;
   subtitle: ReactNode;
+  /** A picture above the title (the ban screen's shield). */
+  badge?: ReactNode;
   /** The welcome hero (or the invitation hero), supplied by the frame. */
   hero?: ReactNode;
   error?: string | null;
@@ -13,7 +15,7 @@ export interface SessionStageProps {
 }
 
 /** The shared stage of the sign-in, completion, consent and ban screens. */
-export function SessionStage({ title, subtitle, hero, error, below, children }: SessionStageProps) {
+export function SessionStage({ title, subtitle, badge, hero, error, below, children }: SessionStageProps) {
   return (
     <div className={hero ? 'auth-stage auth-stage--hero' : 'auth-stage'}>
       <div className="auth-stage__side">
@@ -25,6 +27,7 @@ export function SessionStage({ title, subtitle, hero, error, below, children }: 
       </div>
       <main className="auth-stage__main">
         <section className="auth-card" aria-labelledby="auth-card-title">
+          {badge}
           <h1 className="auth-card__title" id="auth-card-title">
             {title}
           </h1>

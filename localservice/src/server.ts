@@ -106,6 +106,14 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
   return app;
 }
 
+/** Sign-in leftovers and dead tokens are useless once expired; drop them at start. */
+function pruneExpired(db: Db, now: Date): void {
+  const at = now.toISOString();
+  db.prepare('DELETE FROM sign_in_flows WHERE expires_at <= ?').run(at);
+  db.prepare('DELETE FROM sign_in_tickets WHERE expires_at <= ? OR used_at IS NOT NULL').run(at);
+  db.prepare('DELETE FROM access_tokens WHERE expires_at <= ?').run(at);
+}
+
 export interface RunningService {
   app: FastifyInstance;
   ctx: AppContext;
@@ -118,6 +126,7 @@ export async function startService(settings: Settings, options: BuildOptions = {
   const db: Db = openDatabase(settings.dbPath);
   const now = options.now ?? (() => new Date());
   seedDemoWorld(db, now());
+  pruneExpired(db, now());
   const ctx: AppContext = {
     db,
     settings,

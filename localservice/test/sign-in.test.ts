@@ -208,3 +208,37 @@ describe('accounts made on the identity page', () => {
     assert.ok(res.text.includes('&quot;&gt;&lt;script&gt;'));
   });
 });
+
+describe('expiry', () => {
+  it('refuses a ticket after 5 minutes and a flow after 15', async () => {
+    let now = Date.now();
+    const clocked = await startTestService({ now: () => new Date(now) });
+    try {
+      const { verifier, challenge } = pkcePair();
+      const begin = () =>
+        call('POST', api(clocked, 'auth/oauth/yandex/start'), { body: { app_challenge: challenge } });
+      const pick = (url: string) =>
+        call(
+          'POST',
+          `${clocked.origin}/zeyo-auth/local/choose`,
+          form({ flow: flowOf(url), user_id: 'demo-anya' }),
+        );
+
+      const ticket = ticketFromPage((await pick((await begin()).json.url)).text);
+      now += 5 * 60_000 + 1000;
+      const late = await call('POST', api(clocked, 'auth/oauth/redeem'), {
+        body: { ticket, app_verifier: verifier },
+      });
+      assert.equal(late.status, 400);
+
+      const flowUrl = (await begin()).json.url;
+      now += 14 * 60_000;
+      assert.equal((await call('GET', flowUrl)).status, 200);
+      now += 2 * 60_000;
+      assert.equal((await call('GET', flowUrl)).status, 400);
+      assert.equal((await pick(flowUrl)).status, 400);
+    } finally {
+      await clocked.stop();
+    }
+  });
+});

@@ -133,45 +133,69 @@ function finish(reply: FastifyReply, flow: Flow, outcome: { ticket: string } | {
   );
 }
 
+const text = (max: number) => ({ type: 'string', maxLength: max }) as const;
+const formSchema = (fields: Record<string, ReturnType<typeof text>>) => ({
+  type: 'object',
+  additionalProperties: false,
+  required: ['flow'],
+  properties: { flow: text(128), ...fields },
+});
+
 export function registerIdentityPage(app: FastifyInstance, ctx: AppContext): void {
   const opts = { config: { auth: 'none' as const } };
-
-  app.get<{ Querystring: { flow?: string } }>(IDENTITY_PAGE_PATH, opts, async (req, reply) => {
-    const flowId = typeof req.query.flow === 'string' ? req.query.flow : '';
-    const flow = openFlow(ctx, flowId);
-    if (!flow) return staleFlow(reply);
-    return chooserPage(ctx, reply, flowId, flow, { name: '', email: '', error: null });
+  const withForm = (fields: Record<string, ReturnType<typeof text>>) => ({
+    ...opts,
+    schema: { body: formSchema(fields) },
   });
 
-  app.post<{ Body: FormBody }>(`${IDENTITY_PAGE_PATH}/choose`, opts, async (req, reply) => {
-    const flow = openFlow(ctx, field(req.body, 'flow', 128));
-    const user = getUser(ctx.db, field(req.body, 'user_id', 128));
-    if (!flow || !user || !finishFlow(ctx, flow.id_hash)) return staleFlow(reply);
-    return finish(reply, flow, { ticket: issueTicket(ctx, user.id, flow.challenge) });
-  });
+  app.get<{ Querystring: { flow?: string } }>(
+    IDENTITY_PAGE_PATH,
+    { ...opts, schema: { querystring: { type: 'object', properties: { flow: text(128) } } } },
+    async (req, reply) => {
+      const flowId = typeof req.query.flow === 'string' ? req.query.flow : '';
+      const flow = openFlow(ctx, flowId);
+      if (!flow) return staleFlow(reply);
+      return chooserPage(ctx, reply, flowId, flow, { name: '', email: '', error: null });
+    },
+  );
 
-  app.post<{ Body: FormBody }>(`${IDENTITY_PAGE_PATH}/create`, opts, async (req, reply) => {
-    const flowId = field(req.body, 'flow', 128);
-    const flow = openFlow(ctx, flowId);
-    if (!flow) return staleFlow(reply);
-    const typed = { name: field(req.body, 'name'), email: field(req.body, 'email') };
-    const name = cleanName(typed.name);
-    if (!name)
-      return chooserPage(ctx, reply, flowId, flow, { ...typed, error: 'Имя — от 2 до 20 символов.' }, 400);
-    let email: string | null = null;
-    if (typed.email.trim()) {
-      email = cleanEmail(typed.email);
-      if (!email)
-        return chooserPage(ctx, reply, flowId, flow, { ...typed, error: 'Проверьте адрес почты.' }, 400);
-    }
-    if (!finishFlow(ctx, flow.id_hash)) return staleFlow(reply);
-    // The same address finds the account that already has it, as the real providers do.
-    const user =
-      (email && findUserByEmail(ctx.db, email)) || createUser(ctx.db, { name, email, now: ctx.now() });
-    return finish(reply, flow, { ticket: issueTicket(ctx, user.id, flow.challenge) });
-  });
+  app.post<{ Body: FormBody }>(
+    `${IDENTITY_PAGE_PATH}/choose`,
+    withForm({ user_id: text(128) }),
+    async (req, reply) => {
+      const flow = openFlow(ctx, field(req.body, 'flow', 128));
+      const user = getUser(ctx.db, field(req.body, 'user_id', 128));
+      if (!flow || !user || !finishFlow(ctx, flow.id_hash)) return staleFlow(reply);
+      return finish(reply, flow, { ticket: issueTicket(ctx, user.id, flow.challenge) });
+    },
+  );
 
-  app.post<{ Body: FormBody }>(`${IDENTITY_PAGE_PATH}/cancel`, opts, async (req, reply) => {
+  app.post<{ Body: FormBody }>(
+    `${IDENTITY_PAGE_PATH}/create`,
+    withForm({ name: text(200), email: text(320) }),
+    async (req, reply) => {
+      const flowId = field(req.body, 'flow', 128);
+      const flow = openFlow(ctx, flowId);
+      if (!flow) return staleFlow(reply);
+      const typed = { name: field(req.body, 'name'), email: field(req.body, 'email') };
+      const name = cleanName(typed.name);
+      if (!name)
+        return chooserPage(ctx, reply, flowId, flow, { ...typed, error: 'Имя — от 2 до 20 символов.' }, 400);
+      let email: string | null = null;
+      if (typed.email.trim()) {
+        email = cleanEmail(typed.email);
+        if (!email)
+          return chooserPage(ctx, reply, flowId, flow, { ...typed, error: 'Проверьте адрес почты.' }, 400);
+      }
+      if (!finishFlow(ctx, flow.id_hash)) return staleFlow(reply);
+      // The same address finds the account that already has it, as the real providers do.
+      const user =
+        (email && findUserByEmail(ctx.db, email)) || createUser(ctx.db, { name, email, now: ctx.now() });
+      return finish(reply, flow, { ticket: issueTicket(ctx, user.id, flow.challenge) });
+    },
+  );
+
+  app.post<{ Body: FormBody }>(`${IDENTITY_PAGE_PATH}/cancel`, withForm({}), async (req, reply) => {
     const flow = openFlow(ctx, field(req.body, 'flow', 128));
     if (!flow || !finishFlow(ctx, flow.id_hash)) return staleFlow(reply);
     return finish(reply, flow, { error: 'cancelled' });

@@ -1,0 +1,151 @@
+"""Drives the real shell binary through WebKitWebDriver (W3C WebDriver over HTTP, Python stdlib only).
+
+    with Shell("zeyo://join?code=ABC123") as shell:
+        shell.wait_for("document.readyState === 'complete'")
+        shell.js("return window.__ZEYO_BRIDGE__.windowLabel")
+        shell.second_copy("zeyo://join?code=X")   # another start of the same binary, same user
+
+Every Shell gets a fresh home (HOME, XDG_* directories) so profiles, single-instance sockets and
+desktop entries of one test never meet another's. The binary comes from $ZEYO_BINARY.
+"""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+BINARY = os.environ.get("ZEYO_BINARY", os.path.join(os.path.dirname(__file__), "../../build/zeyo-desktop"))
+
+
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Shell:
+    def __init__(self, *args, home=None):
+        self.args = list(args)
+        self._own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="zeyo-e2e-")
+        self.env = dict(os.environ)
+        run = os.path.join(self.home, "run")
+        os.makedirs(run, mode=0o700, exist_ok=True)
+        self.env.update(
+            HOME=self.home,
+            XDG_RUNTIME_DIR=run,
+            XDG_DATA_HOME=os.path.join(self.home, "data"),
+            XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+            XDG_CACHE_HOME=os.path.join(self.home, "cache"),
+        )
+        self.driver = None
+        self.session = None
+        self.base = None
+
+    # ---- life cycle --------------------------------------------------------------------------------------
+    def start(self, timeout=30):
+        port = _free_port()
+        self.base = f"http://127.0.0.1:{port}"
+        self._driver_log = open(os.path.join(self.home, "webdriver.log"), "wb")
+        self.driver = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={port}"], env=self.env, stdout=self._driver_log, stderr=subprocess.STDOUT
+        )
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                self._request("GET", "/status")
+                break
+            except (urllib.error.URLError, ConnectionError):
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": os.path.abspath(BINARY), "args": ["--automation", *self.args]},
+        }}}
+        self.session = self._request("POST", "/session", caps, timeout=timeout)["sessionId"]
+        return self
+
+    def close(self):
+        try:
+            if self.session:
+                self._request("DELETE", f"/session/{self.session}", timeout=15)
+        except Exception:  # noqa: BLE001 - closing is best effort; the driver is stopped below anyway
+            pass
+        self.session = None
+        if self.driver:
+            self.driver.terminate()
+            try:
+                self.driver.wait(10)
+            except subprocess.TimeoutExpired:
+                self.driver.kill()
+            self._driver_log.close()
+            self.driver = None
+        if self._own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # ---- the page ----------------------------------------------------------------------------------------
+    def js(self, script, *args):
+        """Runs `script` as a function body in the page and returns its JSON result."""
+        return self._request("POST", f"/session/{self.session}/execute/sync", {"script": script, "args": list(args)})
+
+    def js_async(self, script, *args, timeout=20):
+        """Runs an async function body; `return await …` gives its result."""
+        wrapped = "const done = arguments[arguments.length - 1];" \
+                  f"(async () => {{ {script} }})().then(v => done({{ok: v}}), e => done({{error: String(e && e.message || e)}}));"
+        result = self._request("POST", f"/session/{self.session}/execute/async",
+                               {"script": wrapped, "args": list(args)}, timeout=timeout)
+        if "error" in result:
+            raise WebDriverError(result["error"])
+        return result.get("ok")
+
+    def wait_for(self, expression, timeout=15):
+        """Polls a JS expression until it is truthy; returns its value."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.js(f"return ({expression});")
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {expression!r} (last value {value!r})")
+            time.sleep(0.05)
+
+    def url(self):
+        return self._request("GET", f"/session/{self.session}/url")
+
+    # ---- other processes of the same user ----------------------------------------------------------------
+    def second_copy(self, *args, timeout=10):
+        """Starts the binary again for this user, as the desktop would; returns (exit code, seconds)."""
+        start = time.monotonic()
+        proc = subprocess.run([os.path.abspath(BINARY), *args], env=self.env, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return proc.returncode, time.monotonic() - start, proc.stdout.decode(errors="replace")
+
+    # ---- HTTP --------------------------------------------------------------------------------------------
+    def _request(self, method, path, body=None, timeout=30):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                return json.loads(resp.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            try:
+                value = json.loads(e.read()).get("value", {})
+            except ValueError:
+                value = {}
+            raise WebDriverError(f"{method} {path}: {value.get('error')}: {value.get('message')}") from None

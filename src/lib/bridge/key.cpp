@@ -7,8 +7,11 @@
 #include "lib/secure_storage.h"
 
 #ifdef _WIN32
-#include <bcrypt.h>
+// bcrypt.h needs windows.h first.
+// clang-format off
 #include <windows.h>
+#include <bcrypt.h>
+// clang-format on
 #else
 #include <sys/random.h>
 

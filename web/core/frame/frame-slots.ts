@@ -1,0 +1,38 @@
+// Places in the frame that other features fill in: unread counts, the update button, screens of the
+// sections and pages, and cards drawn over the frame.
+import type { ComponentType } from 'react';
+import { defineStore } from '../../kit/store';
+import type { Page, PageKind, SectionId } from '../navigation/pages';
+
+export interface FrameSlotsState {
+  unreadMessages: number;
+  unreadNotifications: number;
+  updateButton: ComponentType | null;
+  /** Drawn over the frame (watch question, update card, evening card). */
+  overlays: Record<string, ComponentType>;
+  sections: Partial<Record<SectionId, ComponentType>>;
+  pages: Partial<Record<PageKind, ComponentType<{ page: Page }>>>;
+  /** The room screen, shown instead of every section and page while a room is held. */
+  roomScreen: ComponentType | null;
+}
+
+export const FrameSlots = defineStore<FrameSlotsState>(() => ({
+  unreadMessages: 0,
+  unreadNotifications: 0,
+  updateButton: null,
+  overlays: {},
+  sections: {},
+  pages: {},
+  roomScreen: null,
+}));
+
+export function registerSectionView(id: SectionId, view: ComponentType): void {
+  FrameSlots.setState((s) => ({ sections: { ...s.sections, [id]: view } }));
+}
+
+export function registerPageView<K extends PageKind>(
+  kind: K,
+  view: ComponentType<{ page: Extract<Page, { kind: K }> }>,
+): void {
+  FrameSlots.setState((s) => ({ pages: { ...s.pages, [kind]: view as ComponentType<{ page: Page }> } }));
+}

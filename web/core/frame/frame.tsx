@@ -1,0 +1,64 @@
+import { useEffect } from 'react';
+import { NetBanner } from '../api';
+import { consumePendingInvites } from '../invites/invite-consumer';
+import { registerSectionView } from './frame-slots';
+import { Content } from './content';
+import { FrameSlots } from './frame-slots';
+import { FrameUi, isCompact, watchWindowSize } from './frame-ui';
+import { Sidebar } from './sidebar';
+import { Toolbar } from './toolbar';
+import { installWindowKeys } from './window-keys';
+import { SettingsSection } from '../settings/settings-section';
+import { invoke, isDesktop } from '../shell';
+import './frame.css';
+
+registerSectionView('settings', SettingsSection);
+
+function setBadge(count: number) {
+  if (!isDesktop()) return;
+  invoke('window_set_badge_count', { count }).catch((e) => console.warn('badge', e));
+}
+
+/** The signed-in application: sidebar, toolbar, connection banner and the content. */
+export function Frame() {
+  const compact = FrameUi(isCompact);
+  const open = FrameUi((s) => s.sidebarOpen);
+  const Overlays = FrameSlots((s) => s.overlays);
+  const unread = FrameSlots((s) => s.unreadMessages + s.unreadNotifications);
+
+  useEffect(() => {
+    const offSize = watchWindowSize();
+    const offKeys = installWindowKeys();
+    const offInvites = consumePendingInvites();
+    return () => {
+      offSize();
+      offKeys();
+      offInvites();
+    };
+  }, []);
+
+  useEffect(() => setBadge(unread), [unread]);
+  useEffect(() => () => setBadge(0), []);
+
+  return (
+    <div className={compact ? 'frame frame--compact' : 'frame'}>
+      {!compact && <Sidebar />}
+      {compact && open && (
+        <div
+          className="frame-drawer"
+          onMouseDown={(e) => e.target === e.currentTarget && FrameUi.setState({ sidebarOpen: false })}
+        >
+          <Sidebar overlay />
+        </div>
+      )}
+      <div className="frame-main">
+        <Toolbar />
+        <NetBanner />
+        <Content />
+      </div>
+      {Object.entries(Overlays).map(([key, View]) => (
+        <View key={key} />
+      ))}
+    </div>
+  );
+}

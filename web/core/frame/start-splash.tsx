@@ -1,0 +1,126 @@
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useShallow } from '../../kit/store';
+import { WelcomeHero } from '../neon/welcome-hero';
+import { PrefsStore } from '../prefs/prefs-store';
+import { SessionStore } from '../session/session-store';
+import { SplashTimeline, motionMode } from './splash-timeline';
+import './start-splash.css';
+
+const reducedMotion = () =>
+  typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+
+function Scene({ lit }: { lit: number }) {
+  return (
+    <svg className="start-splash__scene" viewBox="0 0 240 64" aria-hidden="true" focusable="false">
+      {[0, 1, 2].map((k) => (
+        <g
+          key={k}
+          className={k < lit ? 'splash-figure splash-figure--lit' : 'splash-figure'}
+          transform={`translate(${48 + k * 72} 8)`}
+        >
+          <circle className="splash-figure__glow" cx="0" cy="22" r="30" />
+          <circle className="splash-figure__head" cx="0" cy="16" r="11" />
+          <path className="splash-figure__body" d="M-20 52 C-19 34 -10 29 0 29 C10 29 19 34 20 52 Z" />
+          <path className="splash-figure__seat" d="M-26 56 C-26 42 -22 38 -14 38 M26 56 C26 42 22 38 14 38" />
+        </g>
+      ))}
+    </svg>
+  );
+}
+
+/** Moves `el` from where it is to where `target` is, as a transform that then eases to rest. */
+function flip(el: HTMLElement | null, target: Element | null) {
+  if (!el || !target) return;
+  const from = el.getBoundingClientRect();
+  const to = target.getBoundingClientRect();
+  if (from.width === 0 || to.width === 0) return;
+  const scale = to.width / from.width;
+  el.style.transformOrigin = '0 0';
+  el.style.transform = `translate(${to.left - from.left}px, ${to.top - from.top}px) scale(${scale})`;
+}
+
+export function StartSplash({ onDone, fading }: { onDone: (animated: boolean) => void; fading: boolean }) {
+  const [stage, setStage] = useState(0);
+  const [connecting, setConnecting] = useState(false);
+  const [settling, setSettling] = useState(false);
+  const { restoring, leadsToSignIn } = SessionStore(
+    useShallow((s) => ({
+      restoring: s.state === 'loading',
+      leadsToSignIn: s.state === 'unauthorized' || s.state === 'incomplete',
+    })),
+  );
+  const timeline = useRef<SplashTimeline | null>(null);
+  const doneRef = useRef(onDone);
+  doneRef.current = onDone;
+  const heroRef = useRef<HTMLDivElement>(null);
+  const brandRef = useRef<HTMLDivElement>(null);
+
+  const [mode] = useState(() => motionMode(PrefsStore.getState().animations, reducedMotion()));
+
+  useEffect(() => {
+    const t = new SplashTimeline(mode, {
+      stage: setStage,
+      connecting: () => setConnecting(true),
+      settle: () => setSettling(true),
+      done: (animated) => doneRef.current(animated),
+    });
+    timeline.current = t;
+    t.start();
+    return () => t.stop();
+  }, [mode]);
+
+  useEffect(() => {
+    timeline.current?.session(restoring, leadsToSignIn);
+  }, [restoring, leadsToSignIn]);
+
+  useLayoutEffect(() => {
+    if (!settling) return;
+    flip(heroRef.current, document.querySelector('.auth-stage__hero'));
+    flip(brandRef.current, document.querySelector('.auth-brand'));
+  }, [settling]);
+
+  const cls = ['start-splash', `start-splash--${mode}`, `start-splash--stage-${stage}`];
+  if (settling) cls.push('start-splash--settling');
+  if (fading) cls.push('start-splash--fading');
+
+  return (
+    <div className={cls.join(' ')}>
+      <div className="start-splash__column">
+        <div className="start-splash__brand" ref={brandRef}>
+          <div className="start-splash__name">КИНОЛАД</div>
+          <div className="start-splash__tag">МЕСТО ДЛЯ СВОИХ</div>
+        </div>
+        <Scene lit={Math.max(0, Math.min(3, stage - 1))} />
+        <div className="start-splash__hero" ref={heroRef}>
+          <WelcomeHero />
+        </div>
+        <p className="start-splash__status" role="status">
+          {connecting && restoring ? 'Подключаемся…' : ''}
+        </p>
+      </div>
+    </div>
+  );
+}
+
+/** The splash over the root until it is done; it fades for 250 ms when it leaves with animation. */
+export function SplashGate({ children }: { children: ReactNode }) {
+  const [phase, setPhase] = useState<'shown' | 'fading' | 'gone'>('shown');
+  useEffect(() => {
+    if (phase !== 'fading') return;
+    const t = setTimeout(() => setPhase('gone'), 250);
+    return () => clearTimeout(t);
+  }, [phase]);
+  return (
+    <>
+      <div className="splash-gate" inert={phase === 'shown'}>
+        {children}
+      </div>
+      {phase !== 'gone' && (
+        <StartSplash
+          fading={phase === 'fading'}
+          onDone={(animated) => setPhase(animated ? 'fading' : 'gone')}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,72 @@
+import type { ComponentType } from 'react';
+import type { IconName } from '../../kit/icons';
+import { defineStore } from '../../kit/store';
+
+export type SettingsKey =
+  'account' | 'privacy' | 'notifications' | 'interface' | 'playback' | 'voice' | 'chat' | 'system' | 'about';
+
+export interface SettingsPageInfo {
+  key: SettingsKey;
+  title: string;
+  icon: IconName;
+  group: string;
+  /** Shown only inside the desktop shell. */
+  desktopOnly?: boolean;
+  /** What the placeholder promises until the page's feature arrives. */
+  soon?: string;
+}
+
+export const SETTINGS_PAGES: readonly SettingsPageInfo[] = [
+  { key: 'account', title: 'Аккаунт', icon: 'profile', group: 'Аккаунт' },
+  {
+    key: 'privacy',
+    title: 'Конфиденциальность',
+    icon: 'lock',
+    group: 'Аккаунт',
+    soon: 'настройка приватности',
+  },
+  {
+    key: 'notifications',
+    title: 'Уведомления',
+    icon: 'bell',
+    group: 'Кинолад',
+    soon: 'настройка уведомлений',
+  },
+  { key: 'interface', title: 'Интерфейс', icon: 'image', group: 'Кинолад' },
+  { key: 'playback', title: 'Воспроизведение', icon: 'play', group: 'Кинолад', soon: 'вход в VK Видео' },
+  { key: 'voice', title: 'Говорилка', icon: 'mic', group: 'Кинолад', soon: 'настройка голосового чата' },
+  { key: 'chat', title: 'Чат', icon: 'chat', group: 'Кинолад' },
+  {
+    key: 'system',
+    title: 'Запуск и трей',
+    icon: 'expand',
+    group: 'Приложение',
+    desktopOnly: true,
+    soon: 'запуск и трей',
+  },
+  { key: 'about', title: 'О приложении', icon: 'link', group: 'Приложение' },
+];
+
+export interface SettingsUiState {
+  /** Remembered while the page runs, not saved. */
+  selected: SettingsKey;
+  /** Pages other features provide (privacy, notifications, playback, voice, system). */
+  pages: Partial<Record<SettingsKey, ComponentType>>;
+  /** Extra cards of the account page: the data card and the profile editor's opener. */
+  accountData: ComponentType | null;
+  openProfileEditor: (() => Promise<void>) | null;
+  /** The updates row of "О приложении" inside the shell. */
+  updatesRow: ComponentType | null;
+}
+
+export const SettingsUi = defineStore<SettingsUiState>(() => ({
+  selected: 'account',
+  pages: {},
+  accountData: null,
+  openProfileEditor: null,
+  updatesRow: null,
+}));
+
+export function registerSettingsPage(key: SettingsKey, view: ComponentType): void {
+  SettingsUi.setState((s) => ({ pages: { ...s.pages, [key]: view } }));
+}

@@ -2,9 +2,15 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '@fontsource-variable/manrope';
 import { Root } from './root';
+import { startApp } from '../core/frame/start';
+import { SplashGate } from '../core/frame/start-splash';
+
+startApp();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <Root />
+    <SplashGate>
+      <Root />
+    </SplashGate>
   </StrictMode>,
 );

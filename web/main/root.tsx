@@ -10,7 +10,8 @@ import {
   SignInScreen,
   finishBrowserReturn,
 } from '../core/session';
-import { SignedInHome } from './signed-in-home';
+import { Frame } from '../core/frame/frame';
+import { SignInHero } from '../core/invites/invite-hero';
 import { StageHero } from './stage-hero';
 
 type Screen = 'loading' | 'signIn' | 'ban' | 'completion' | 'consent' | 'app';
@@ -41,7 +42,7 @@ export function Root() {
         </div>
       );
     case 'signIn':
-      return <SignInScreen hero={<StageHero />} />;
+      return <SignInScreen hero={<SignInHero />} />;
     case 'ban':
       return <BanScreen hero={<StageHero />} />;
     case 'completion':
@@ -49,6 +50,6 @@ export function Root() {
     case 'consent':
       return <ConsentScreen hero={<StageHero />} />;
     case 'app':
-      return <SignedInHome />;
+      return <Frame />;
   }
 }

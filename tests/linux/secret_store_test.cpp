@@ -11,8 +11,8 @@
 #include "lib/secure_storage.h"
 
 namespace zs = zeyo::secure;
-using zeyo::platform::linux_os::SecretStore;
-using zeyo::platform::linux_os::SecureWorker;
+using zeyo::linux_platform::SecretStore;
+using zeyo::linux_platform::SecureWorker;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <libsecret/secret.h>
 
-namespace zeyo::platform::linux_os {
+namespace zeyo::linux_platform {
 namespace {
 
 namespace zs = zeyo::secure;
@@ -136,4 +136,4 @@ void SecureWorker::work(gpointer data, gpointer self_ptr) {
       });
 }
 
-}  // namespace zeyo::platform::linux_os
+}  // namespace zeyo::linux_platform

@@ -8,7 +8,7 @@
 #include "lib/bridge/commands.h"
 #include "lib/secure_storage.h"
 
-namespace zeyo::platform::linux_os {
+namespace zeyo::linux_platform {
 
 // Blocking calls; run them off the UI thread (see SecureWorker).
 class SecretStore final : public zeyo::secure::Backend {
@@ -41,4 +41,4 @@ class SecureWorker {
   GThreadPool* pool_;
 };
 
-}  // namespace zeyo::platform::linux_os
+}  // namespace zeyo::linux_platform

@@ -56,7 +56,7 @@
     return done.then(() => undefined);
   }
 
-  // Called by the shell with one event; handler errors must not stop the others.
+  // The shell dispatches each event as a 'zeyo:event' CustomEvent; handler errors must not stop the others.
   function deliver(event, payload) {
     const set = handlers.get(event);
     if (!set) return;
@@ -77,5 +77,7 @@
     windowLabel: config.windowLabel,
   });
   Object.defineProperty(window, '__ZEYO_BRIDGE__', { value: bridge, enumerable: false });
-  Object.defineProperty(window, '__ZEYO_BRIDGE_DELIVER__', { value: deliver, enumerable: false });
+  window.addEventListener('zeyo:event', (e) => {
+    if (e.detail && typeof e.detail.event === 'string') deliver(e.detail.event, e.detail.payload);
+  });
 })(ZEYO_CONFIG);

@@ -1,0 +1,228 @@
+#include "platform/linux/shell_bridge.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "lib/bridge/commands.h"
+#include "lib/bridge/key.h"
+#include "zeyo/page_scripts.h"
+
+namespace zeyo::linux_platform {
+
+using zeyo::bridge::Json;
+using zeyo::bridge::Reply;
+using zeyo::bridge::Result;
+using zeyo::bridge::Sender;
+
+namespace {
+
+constexpr const char* kHandler = "zeyo";
+
+// "scheme://host[:port]" of an absolute address; empty when it has none.
+std::string origin_of(const char* uri) {
+  if (!uri) return {};
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return {};
+  std::string out;
+  if (g_uri_get_host(parsed)) {
+    out = std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed);
+    if (g_uri_get_port(parsed) != -1) out += ":" + std::to_string(g_uri_get_port(parsed));
+  }
+  g_uri_unref(parsed);
+  return out;
+}
+
+std::string scheme_of(const std::string& uri) {
+  gchar* s = g_uri_parse_scheme(uri.c_str());
+  std::string out = s ? s : "";
+  g_free(s);
+  return out;
+}
+
+void add_app_script(WebKitUserContentManager* content, std::string& source, const std::string& app_origin) {
+  // The allow list keeps the scripts (and the key inside) out of other origins' documents.
+  const std::string pattern = app_origin + "/*";
+  const gchar* allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+std::string event_script(const std::string& event, const Json& payload) {
+  return "window.dispatchEvent(new CustomEvent('zeyo:event',{detail:{event:" + Json(event).dump() +
+         ",payload:" + payload.dump(-1, ' ', true) + "}}));";
+}
+
+}  // namespace
+
+bool external_scheme(const std::string& url) {
+  const std::string s = scheme_of(url);
+  return s == "http" || s == "https" || s == "mailto" || s == "tel";
+}
+
+void open_external(const std::string& url, std::function<void(std::optional<std::string>)> done) {
+  auto* boxed = new std::function<void(std::optional<std::string>)>(std::move(done));
+  g_app_info_launch_default_for_uri_async(
+      url.c_str(), nullptr, nullptr,
+      [](GObject*, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<std::function<void(std::optional<std::string>)>> cb(
+            static_cast<std::function<void(std::optional<std::string>)>*>(data));
+        GError* err = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(res, &err)) return (*cb)(std::nullopt);
+        std::string text = std::string("Could not open the address: ") + err->message;
+        g_error_free(err);
+        (*cb)(text);
+      },
+      boxed);
+}
+
+bool ShellBridge::bridged_window(const std::string& window_label) {
+  return window_label == "main" || window_label == "media-picker";
+}
+
+ShellBridge::ShellBridge(Options options)
+    : options_(std::move(options)), dispatcher_(zeyo::bridge::make_bridge_key()) {
+  if (!options_.secrets) options_.secrets = std::make_shared<SecretStore>();
+  if (!options_.close_to_tray) throw std::logic_error("ShellBridge needs the close-to-tray flag");
+  secure_ = std::make_unique<SecureWorker>(options_.secrets);
+  zeyo::bridge::add_shell_commands(dispatcher_, *options_.close_to_tray, secure_->runner());
+  zeyo::bridge::add_event_operations(dispatcher_, router_);
+  add_builtins();
+}
+
+ShellBridge::~ShellBridge() {
+  for (auto& [view, v] : views_) {
+    g_signal_handlers_disconnect_by_data(view, this);
+    g_object_weak_unref(G_OBJECT(view), on_view_gone, this);
+  }
+}
+
+// A view destroyed without detach (its window torn down first) must not leave a dangling record.
+void ShellBridge::on_view_gone(gpointer self, GObject* gone) {
+  auto* bridge = static_cast<ShellBridge*>(self);
+  auto it = bridge->views_.find(reinterpret_cast<WebKitWebView*>(gone));
+  if (it == bridge->views_.end()) return;
+  bridge->router_.remove_view(it->second->id);
+  bridge->views_.erase(it);
+}
+
+ShellBridge::View* ShellBridge::view_by_id(int id) {
+  for (auto& [view, v] : views_)
+    if (v->id == id) return v.get();
+  return nullptr;
+}
+
+void ShellBridge::attach(const ViewContext& ctx) {
+  if (!bridged_window(ctx.window_label)) return;
+  auto v = std::make_unique<View>();
+  v->context = ctx;
+  WebKitWebView* view = ctx.view;
+  v->id =
+      router_.add_view(ctx.window_label, ctx.view_label, [this, view](const std::string& e, const Json& p) {
+        // Only a document of the app origin may see events; the view might show something else right now.
+        if (origin_of(webkit_web_view_get_uri(view)) == options_.app_origin)
+          run_script(view, event_script(e, p));
+      });
+
+  const Json config = {{"key", dispatcher_.key()},
+                       {"serviceOrigin", options_.service_origin},
+                       {"windowLabel", ctx.window_label},
+                       {"appOrigin", options_.app_origin},
+                       {"handler", kHandler}};
+  std::string bridge(page_scripts::bridge_js);
+  const std::string token = "(ZEYO_CONFIG)";
+  std::string config_text = config.dump();
+  bridge.replace(bridge.rfind(token), token.size(), "(" + config_text + ")");
+  zeyo::secure::wipe(config_text);
+  add_app_script(ctx.content, bridge, options_.app_origin);
+  zeyo::secure::wipe(bridge);  // the key lives on only inside the dispatcher and the page
+  for (std::string_view s : {page_scripts::external_links_js, page_scripts::notification_js}) {
+    std::string source(s);
+    add_app_script(ctx.content, source, options_.app_origin);
+  }
+
+  const Sender sender{ctx.window_label, ctx.view_label, v->id};
+  add_message_handler_with_reply(
+      ctx.content, kHandler, [this, sender](JSCValue* message, WebKitScriptMessageReply* reply) {
+        gchar* raw = jsc_value_to_json(message, 0);
+        std::string text = raw ? raw : "";
+        if (raw) {
+          zeyo::secure::wipe(raw, strlen(raw));
+          g_free(raw);
+        }
+        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+        webkit_script_message_reply_ref(reply);
+        dispatcher_.dispatch(sender, text, [js, reply](Result r) {
+          if (r.ok) {
+            std::string json = r.value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            zeyo::bridge::wipe_strings(r.value);
+            JSCValue* value = jsc_value_new_from_json(js, json.c_str());
+            zeyo::secure::wipe(json);
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+          } else {
+            webkit_script_message_reply_return_error_message(reply, r.error.c_str());
+          }
+          webkit_script_message_reply_unref(reply);
+          g_object_unref(js);
+        });
+      });
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_object_weak_ref(G_OBJECT(view), on_view_gone, this);
+  views_[view] = std::move(v);
+}
+
+void ShellBridge::detach(const ViewContext& ctx) {
+  auto it = views_.find(ctx.view);
+  if (it == views_.end()) return;
+  router_.remove_view(it->second->id);
+  g_signal_handlers_disconnect_by_data(ctx.view, this);
+  g_object_weak_unref(G_OBJECT(ctx.view), on_view_gone, this);
+  views_.erase(it);
+}
+
+int ShellBridge::emit(const std::string& event, const Json& payload,
+                      const std::optional<std::string>& target) {
+  return router_.emit(event, payload, target);
+}
+
+void ShellBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* bridge = static_cast<ShellBridge*>(self);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (auto it = bridge->views_.find(view); it != bridge->views_.end())
+    bridge->router_.reset_view(it->second->id);
+}
+
+// Remote documents stay out of app views: a top-level page of another origin, or a new window for a web
+// address, goes to the user's browser instead, and the app page stays where it was.
+gboolean ShellBridge::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer self) {
+  auto* bridge = static_cast<ShellBridge*>(self);
+  std::string uri;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    const std::string scheme = scheme_of(uri);
+    if ((scheme != "http" && scheme != "https") || origin_of(uri.c_str()) == bridge->options_.app_origin)
+      return FALSE;
+  } else if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!external_scheme(uri)) return FALSE;
+  } else {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  open_external(uri, [](std::optional<std::string> err) {
+    if (err) std::cerr << "zeyo-desktop: " << *err << "\n";
+  });
+  return TRUE;
+}
+
+}  // namespace zeyo::linux_platform

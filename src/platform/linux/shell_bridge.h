@@ -1,0 +1,77 @@
+// The command bridge on WebKitGTK: injects the page scripts into app views, receives their requests,
+// answers built-in operations for the sending window, and routes page events between views.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/bridge/dispatcher.h"
+#include "lib/bridge/events.h"
+#include "platform/autostart.h"
+#include "platform/linux/secret_store.h"
+#include "platform/linux/web_view_host.h"
+
+namespace zeyo::linux_platform {
+
+class ShellBridge : public ViewExtension {
+ public:
+  struct Options {
+    std::string app_origin;      // pages of this origin get the bridge; e.g. "zeyo-app://localhost"
+    std::string service_origin;  // handed to the page
+    std::string app_name;
+    std::string app_version;
+    std::string executable;  // for start with the system and restart
+    std::atomic<bool>* close_to_tray = nullptr;
+    std::shared_ptr<zeyo::secure::Backend> secrets;  // default: the Secret Service
+    platform::Autostart* autostart = nullptr;        // none: the operations answer an error
+    std::function<std::optional<std::vector<std::string>>()> deep_link_current;
+    std::function<GtkWindow*(const std::string& label)> find_window;
+    std::function<void()> quit;  // ends the event loop; restart spawns the new copy first
+  };
+
+  explicit ShellBridge(Options options);
+  ~ShellBridge() override;
+
+  void attach(const ViewContext& context) override;
+  void detach(const ViewContext& context) override;
+
+  // Shell → pages; target is a window or view label, none for all. Only views that listen receive it.
+  int emit(const std::string& event, const zeyo::bridge::Json& payload,
+           const std::optional<std::string>& target = std::nullopt);
+
+  zeyo::bridge::Dispatcher& dispatcher() { return dispatcher_; }
+  // True when the window label may have the bridge at all.
+  static bool bridged_window(const std::string& window_label);
+
+ private:
+  struct View {
+    ViewContext context;
+    int id = 0;
+  };
+  void add_builtins();
+  View* view_by_id(int id);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
+  static void on_view_gone(gpointer self, GObject* gone);
+
+  Options options_;
+  zeyo::bridge::Dispatcher dispatcher_;
+  zeyo::bridge::EventRouter router_;
+  std::unique_ptr<SecureWorker> secure_;
+  std::map<WebKitWebView*, std::unique_ptr<View>> views_;
+};
+
+// Opens an address with the user's default program (callers decide which schemes may go out).
+void open_external(const std::string& url, std::function<void(std::optional<std::string> error)> done);
+// http, https, mailto and tel: the addresses pages may send outside.
+bool external_scheme(const std::string& url);
+
+}  // namespace zeyo::linux_platform

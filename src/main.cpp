@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "assets/asset_table.h"
 #include "lib/app.h"
+#include "lib/build_config.h"
 #include "lib/identity.h"
+#include "platform/linux/shell_bridge.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/window_system.h"
 #include "platform/linux/xdg_entries.h"
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
   g_set_application_name(std::string(zeyo::identity::kMainWindowTitle).c_str());
 
   const std::string app_id(zeyo::identity::kAppId);
+  // Declared before the windows so it outlives them: closing a window detaches its views from it.
+  std::optional<zeyo::linux_platform::ShellBridge> bridge;
   zeyo::linux_platform::LinuxWindowSystem windows({
       .assets = &zeyo::assets::embedded_assets(),
       .data_dir = std::string(g_get_user_data_dir()) + "/" + app_id,
@@ -56,5 +61,26 @@ int main(int argc, char** argv) {
       .current_directory = ec ? std::string() : cwd.string(),
   };
   zeyo::App app(platform);
+
+  // The command bridge attaches to every app view as it is created, so it must exist before the main window.
+  bridge.emplace(zeyo::linux_platform::ShellBridge::Options{
+      .app_origin = std::string(zeyo::identity::kAppOrigin),
+      .service_origin = std::string(zeyo::build_config().service_origin),
+      .app_name = std::string(zeyo::identity::kProductName),
+      .app_version = std::string(zeyo::build_config().version),
+      .executable = platform.executable,
+      .close_to_tray = &app.context().state.close_to_tray,
+      .autostart = &autostart,
+      .deep_link_current = [&app] { return app.context().deep_links.get_current(); },
+      .find_window = [&windows](const std::string& label) -> GtkWindow* {
+        auto* w = windows.find(label);
+        return w ? w->gtk_window() : nullptr;
+      },
+      .quit = [&windows] { windows.quit(0); },
+  });
+  windows.add_view_extension(&*bridge);
+  app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
+    bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
+  };
   return app.run(args);
 }

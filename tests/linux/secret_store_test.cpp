@@ -1,11 +1,11 @@
-// Against the real Secret Service: run inside dbus-run-session with an unlocked gnome-keyring whose
-// password is in ZEYO_TEST_KEYRING_PASSWORD (the locked case must unlock it again).
+// Against the real Secret Service: run inside dbus-run-session with an unlocked gnome-keyring.
 #include "platform/linux/secret_store.h"
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "lib/secure_storage.h"
@@ -139,9 +139,37 @@ TEST_F(SecretStoreTest, ValueLimitAndMissingKeys) {
       << "a refused write keeps the old value";
 }
 
-TEST_F(SecretStoreTest, LockedKeyringIsAnErrorNotAnEmptyAnswer) {
-  const char* password = std::getenv("ZEYO_TEST_KEYRING_PASSWORD");
-  ASSERT_NE(password, nullptr) << "run under scripts/test-shell.sh (it sets ZEYO_TEST_KEYRING_PASSWORD)";
+// Locking is visible to every client of the keyring, so this runs in a child with a keyring of its own
+// (its own bus, runtime directory and home) and never disturbs tests running beside it.
+TEST(SecretStoreLocked, LockedKeyringIsAnErrorNotAnEmptyAnswer) {
+  if (!std::getenv("ZEYO_LOCKED_CHILD")) {
+    gchar* dir = g_dir_make_tmp("zeyo-locked-XXXXXX", nullptr);
+    const std::string home = dir;
+    g_free(dir);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string script =
+        "eval \"$(printf pw | gnome-keyring-daemon --unlock --components=secrets)\" && exec \"$0\" "
+        "--gtest_filter=SecretStoreLocked.*";
+    const gchar* argv[] = {"dbus-run-session", "--", "sh", "-c", script.c_str(), self.c_str(), nullptr};
+    gchar** env = g_get_environ();
+    env = g_environ_setenv(env, "ZEYO_LOCKED_CHILD", "1", TRUE);
+    env = g_environ_setenv(env, "HOME", home.c_str(), TRUE);
+    env = g_environ_setenv(env, "XDG_RUNTIME_DIR", home.c_str(), TRUE);
+    env = g_environ_unsetenv(env, "DBUS_SESSION_BUS_ADDRESS");
+    gchar* out = nullptr;
+    gint status = -1;
+    GError* err = nullptr;
+    const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), env, G_SPAWN_SEARCH_PATH, nullptr,
+                                  nullptr, &out, nullptr, &status, &err);
+    g_strfreev(env);
+    ASSERT_TRUE(ran) << err->message;
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << out;
+    EXPECT_NE(std::string(out).find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    g_free(out);
+    std::filesystem::remove_all(home);
+    return;
+  }
+  SecretStore store;
   ASSERT_TRUE(zs::set(store, "zeyo_test_key", "kept").ok);
   const std::string collection = default_collection_path();
   ASSERT_FALSE(collection.empty());
@@ -151,7 +179,7 @@ TEST_F(SecretStoreTest, LockedKeyringIsAnErrorNotAnEmptyAnswer) {
   EXPECT_EQ(zs::get(store, "zeyo_test_key").error, locked);
   EXPECT_EQ(zs::set(store, "zeyo_test_key", "new").error, locked);
   EXPECT_EQ(zs::remove(store, "zeyo_test_key").error, locked);
-  unlock(collection, password);
+  unlock(collection, "pw");
 
   EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), "kept");
 }

@@ -23,10 +23,28 @@ const topmost = () => overlays().at(-1) ?? null;
 
 export function installOverlayFocus(): () => void {
   const remembered = new Map<Element, Element | null>();
+  // A dialog may take the focus itself before it is noticed here, so the element that had the focus
+  // is found in a short history rather than read from the document at that moment.
+  const history: Element[] = [];
+  const onFocusIn = (e: FocusEvent) => {
+    if (!(e.target instanceof Element)) return;
+    history.push(e.target);
+    if (history.length > 16) history.shift();
+  };
+  document.addEventListener('focusin', onFocusIn, true);
+
+  const focusBefore = (overlay: Element): Element | null => {
+    const active = document.activeElement;
+    if (active && active !== document.body && !overlay.contains(active)) return active;
+    for (let i = history.length - 1; i >= 0; i--) {
+      if (!overlay.contains(history[i])) return history[i];
+    }
+    return null;
+  };
 
   const opened = (overlay: HTMLElement) => {
     if (remembered.has(overlay)) return;
-    remembered.set(overlay, document.activeElement);
+    remembered.set(overlay, focusBefore(overlay));
     requestAnimationFrame(() => {
       if (!overlay.isConnected || overlay.contains(document.activeElement)) return;
       const target = focusablesIn(overlay)[0] ?? overlay;
@@ -87,6 +105,7 @@ export function installOverlayFocus(): () => void {
 
   return () => {
     observer.disconnect();
+    document.removeEventListener('focusin', onFocusIn, true);
     window.removeEventListener('keydown', onKeyDown, true);
   };
 }

@@ -1,5 +1,6 @@
 import { EmptyState, type EmptyPicture } from '../../kit/empty-state';
 import type { PageKind, SectionId } from '../navigation/pages';
+import { RoomLink } from './room-link';
 
 // What each not-yet-built screen will hold, said honestly.
 const SECTION_SOON: Record<SectionId, [string, EmptyPicture]> = {
@@ -32,9 +33,22 @@ const PAGE_SOON: Record<PageKind, [string, EmptyPicture]> = {
   tierBoard: ['тир-лист', 'feed'],
 };
 
-export function SoonPlaceholder({ what, picture }: { what: string; picture: EmptyPicture }) {
+export function SoonPlaceholder({
+  what,
+  picture,
+  error,
+}: {
+  what: string;
+  picture: EmptyPicture;
+  error?: string | null;
+}) {
   return (
     <div className="frame-soon">
+      {error && (
+        <p className="zeyo-error frame-soon__error" role="alert">
+          {error}
+        </p>
+      )}
       <EmptyState picture={picture} title={`Скоро здесь будет ${what}`} />
     </div>
   );
@@ -42,7 +56,9 @@ export function SoonPlaceholder({ what, picture }: { what: string; picture: Empt
 
 export const SectionSoon = ({ id }: { id: SectionId }) => {
   const [what, picture] = SECTION_SOON[id];
-  return <SoonPlaceholder what={what} picture={picture} />;
+  // The room error line (a meeting link being retried, a failed join) belongs on the rooms page.
+  const error = RoomLink((s) => (id === 'rooms' ? s.error : null));
+  return <SoonPlaceholder what={what} picture={picture} error={error} />;
 };
 
 export const PageSoon = ({ kind }: { kind: PageKind }) => {

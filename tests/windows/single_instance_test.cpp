@@ -1,10 +1,9 @@
-// Single instance with the real named mutex and window messages. The hand-over tests start
-// zeyo_handover_helper.exe (built beside this program) as the second copy; this process is the first.
+// Single instance with the real named mutex and window messages. The hand-over tests start the helper
+// program as the second copy; this process is the first.
 #include "platform/windows/single_instance.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,82 +11,19 @@
 #include "lib/handover.h"
 #include "lib/identity.h"
 #include "platform/windows/text.h"
+#include "windows/helper_process.h"
 
 namespace {
 
 using zeyo::platform::SingleInstance;
 using zeyo::platform::windows::SingleInstanceWindow;
+using zeyo::test::run_helper;
+using zeyo::test::temp_dir;
 namespace win = zeyo::platform::windows;
 
 constexpr wchar_t kMutex[] = L"ru.tarnwell.zeyo-sim";
 constexpr wchar_t kClass[] = L"ru.tarnwell.zeyo-sic";
 constexpr wchar_t kTitle[] = L"ru.tarnwell.zeyo-siw";
-
-std::wstring beside_this_program(const std::wstring& name) {
-  std::wstring path = win::executable_path();
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
-}
-
-std::wstring temp_dir(const std::wstring& name) {
-  wchar_t base[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH + 1, base);
-  std::wstring dir = std::wstring(base) + name;
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir;
-}
-
-std::string read_file(const std::wstring& path) {
-  std::string out;
-  if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-    char buf[256];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    fclose(f);
-  }
-  return out;
-}
-
-struct HelperRun {
-  DWORD exit_code = 0xFFFFFFFF;
-  std::string report;
-};
-
-// Starts the helper with `args` in `directory` and pumps this thread's messages (the first copy's
-// window lives here) until it exits. The wait bound only keeps a broken build from hanging the run.
-HelperRun run_helper(const std::wstring& helper, const std::vector<std::wstring>& args,
-                     const std::wstring& directory) {
-  const std::wstring report = temp_dir(L"zeyo-helper") + L"\\report.txt";
-  DeleteFileW(report.c_str());
-  SetEnvironmentVariableW(L"ZEYO_HELPER_REPORT", report.c_str());
-
-  std::wstring command = L"\"" + helper + L"\"";
-  for (const auto& a : args) command += a.find(L' ') == std::wstring::npos ? L" " + a : L" \"" + a + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  HelperRun run;
-  if (!CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
-                      &si, &pi)) {
-    ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
-    return run;
-  }
-  const ULONGLONG give_up_at = GetTickCount64() + 60000;
-  for (;;) {
-    const DWORD w = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 1000, QS_ALLINPUT);
-    if (w == WAIT_OBJECT_0) break;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    if (GetTickCount64() > give_up_at) {
-      TerminateProcess(pi.hProcess, 99);
-      ADD_FAILURE() << "helper did not finish";
-      break;
-    }
-  }
-  GetExitCodeProcess(pi.hProcess, &run.exit_code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  run.report = read_file(report);
-  return run;
-}
 
 TEST(SingleInstance, FirstCopyOwnsNamedMutexAndHiddenWindow) {
   SingleInstanceWindow first(zeyo::identity::kAppId);
@@ -148,7 +84,6 @@ TEST(SingleInstance, SecondProcessHandsOverDirectoryAndArguments) {
   auto role = first.claim([&](std::string p) { received.push_back(std::move(p)); });
   ASSERT_TRUE(role.ok() && *role == SingleInstance::Role::kFirst);
 
-  const std::wstring helper = beside_this_program(L"zeyo_handover_helper.exe");
   const struct {
     const char* name;
     std::vector<std::wstring> args;
@@ -162,14 +97,14 @@ TEST(SingleInstance, SecondProcessHandsOverDirectoryAndArguments) {
     SCOPED_TRACE(c.name);
     received.clear();
     const std::wstring dir = temp_dir(c.dir);
-    const HelperRun run = run_helper(helper, c.args, dir);
+    const zeyo::test::HelperRun run = run_helper(c.args, dir);
     EXPECT_EQ(run.exit_code, 0u);
     EXPECT_EQ(run.report, "handed-over");
     ASSERT_EQ(received.size(), 1u);
 
     const zeyo::Handover got = zeyo::decode_handover(received[0]);
     EXPECT_EQ(got.directory, win::narrow(dir));
-    std::vector<std::string> expected{win::narrow(helper)};
+    std::vector<std::string> expected{win::narrow(zeyo::test::helper_path())};
     for (const auto& a : c.args) expected.push_back(win::narrow(a));
     EXPECT_EQ(got.args, expected);
     const auto link = zeyo::link_from_args(got.args, zeyo::identity::kDeepLinkScheme);
@@ -185,8 +120,7 @@ TEST(SingleInstance, SecondProcessWithoutFirstWindowGivesUpAndExitsZero) {
   HANDLE held = CreateMutexW(nullptr, TRUE, kMutex);
   ASSERT_NE(held, nullptr);
   ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-  const std::wstring helper = beside_this_program(L"zeyo_handover_helper.exe");
-  const HelperRun run = run_helper(helper, {L"zeyo://join?code=ABC123"}, temp_dir(L"plain"));
+  const zeyo::test::HelperRun run = run_helper({L"zeyo://join?code=ABC123"}, temp_dir(L"plain"));
   EXPECT_EQ(run.exit_code, 0u);
   EXPECT_EQ(run.report, "gave-up");
   EXPECT_EQ(FindWindowW(kClass, kTitle), nullptr);

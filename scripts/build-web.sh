@@ -7,5 +7,7 @@ if [[ -f "$stamp" ]] && [[ -z "$(find . -path ./node_modules -prune -o -path ./d
    && [[ ../config/service.json -ot "$stamp" ]]; then
   exit 0
 fi
+# The application icon is drawn as SVG; its PNG (page, window and launcher icon) is rendered from it.
+rsvg-convert -w 256 -h 256 public/zeyo-icon.svg -o public/zeyo-icon.png
 npm run build --silent
 touch "$stamp"

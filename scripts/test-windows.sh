@@ -18,6 +18,7 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM  # so an interrupted run still goes through cleanup
 
 # A persistent server, detached from our pipes so nothing waits on it. The prefix is made first, then
 # the server restarted: the desktop process only picks up the null graphics driver on a fresh start,

@@ -51,6 +51,8 @@ Outcome CredentialStore::read(const zeyo::secure::Identity& id, std::string& val
     return o;
   }
   value_out = std::move(*text);
+  // A short text lives inside the string object itself and a move copies it: wipe the source too.
+  zeyo::secure::wipe(*text);
   return Outcome::ok();
 }
 

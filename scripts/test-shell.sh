@@ -17,6 +17,6 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 dbus-run-session -- bash -c '
   set -e
   eval "$(echo -n pw | gnome-keyring-daemon --unlock --components=secrets)"
-  export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
+  export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK ZEYO_TEST_KEYRING_PASSWORD=pw
   xvfb-run -a -s "-screen 0 1600x1000x24" ctest --test-dir "$1/build" --output-on-failure -j2 --timeout 300
 ' bash "$root"

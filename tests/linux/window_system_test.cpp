@@ -1,0 +1,157 @@
+// Real GTK windows with WebKitGTK views on the app scheme: background, visibility, events, the extension
+// seam, and how closing ends the run loop.
+#include "platform/linux/window_system.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "lib/app.h"
+
+namespace zeyo::linux_platform {
+namespace {
+
+template <typename F>
+void spin_until(F done, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+}
+
+// Runs an async function body in the page and returns its result as JSON text ("error: …" on failure).
+std::string page_eval(WebKitWebView* view, const std::string& body) {
+  struct Out {
+    bool done = false;
+    std::string json;
+  } out;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Out*>(data);
+        GError* err = nullptr;
+        if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                result, &err)) {
+          char* json = jsc_value_to_json(v, 0);
+          out->json = json ? json : "undefined";
+          g_free(json);
+          g_object_unref(v);
+        } else {
+          out->json = std::string("error: ") + err->message;
+          g_error_free(err);
+        }
+        out->done = true;
+      },
+      &out);
+  spin_until([&] { return out.done; });
+  return out.json;
+}
+
+void wait_loaded(WebKitWebView* view) {
+  spin_until([&] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); });
+  spin_until([&] { return page_eval(view, "return document.readyState") == "\"complete\""; });
+}
+
+// Adds a document-start script and an echo handler with reply, as the command bridge does.
+class EchoExtension : public ViewExtension {
+ public:
+  void attach(const ViewContext& c) override {
+    attached.push_back(c.window_label);
+    add_document_start_script(c.content, "window.__startedBy = 'shell';");
+    add_message_handler_with_reply(c.content, "echo", [](JSCValue* message, WebKitScriptMessageReply* reply) {
+      char* text = jsc_value_to_string(message);
+      JSCValue* answer =
+          jsc_value_new_string(jsc_value_get_context(message), (std::string("echo:") + text).c_str());
+      g_free(text);
+      webkit_script_message_reply_return_value(reply, answer);
+      g_object_unref(answer);
+    });
+  }
+  void detach(const ViewContext& c) override { detached.push_back(c.window_label); }
+  std::vector<std::string> attached, detached;
+};
+
+class WindowSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = g_dir_make_tmp("zeyo-ws-XXXXXX", nullptr);
+    system_ = std::make_unique<LinuxWindowSystem>(
+        LinuxWindowSystem::Options{&assets::embedded_assets(), dir_ + "/data", dir_ + "/cache", false});
+    system_->add_view_extension(&extension_);
+  }
+  void TearDown() override {
+    system_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  LinuxWindow* open_main() {
+    auto window = system_->create_window(main_window_spec());
+    EXPECT_TRUE(window.ok());
+    auto* w = system_->find(std::string("main"));
+    wait_loaded(w->web_view());
+    return w;
+  }
+
+  std::string dir_;
+  EchoExtension extension_;
+  std::unique_ptr<LinuxWindowSystem> system_;
+};
+
+TEST_F(WindowSystemTest, MainWindowShowsTheEmbeddedPageOnTheDarkBackground) {
+  LinuxWindow* w = open_main();
+  EXPECT_EQ(page_eval(w->web_view(), "return location.href"), "\"zeyo-app://localhost/index.html\"");
+  EXPECT_EQ(page_eval(w->web_view(), "return document.title"), "\"Кинолад\"");
+  GdkRGBA bg;
+  webkit_web_view_get_background_color(w->web_view(), &bg);
+  EXPECT_EQ(std::lround(bg.red * 255), 11);
+  EXPECT_EQ(std::lround(bg.green * 255), 10);
+  EXPECT_EQ(std::lround(bg.blue * 255), 26);
+  EXPECT_STREQ(gtk_window_get_title(w->gtk_window()), "Кинолад");
+  EXPECT_FALSE(system_->create_window(main_window_spec()).ok());  // one "main" only
+}
+
+TEST_F(WindowSystemTest, ExtensionsAttachBeforeThePageAndAnswerMessages) {
+  LinuxWindow* w = open_main();
+  EXPECT_EQ(extension_.attached, std::vector<std::string>{"main"});
+  EXPECT_EQ(page_eval(w->web_view(), "return window.__startedBy"), "\"shell\"");
+  EXPECT_EQ(page_eval(w->web_view(), "return await window.webkit.messageHandlers.echo.postMessage('hi')"),
+            "\"echo:hi\"");
+}
+
+TEST_F(WindowSystemTest, HideShowAndEventsReachThePage) {
+  LinuxWindow* w = open_main();
+  page_eval(w->web_view(),
+            "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail)); return true");
+  w->emit("deep-link://new-url", R"(["zeyo://join?code=ABC123"])");
+  spin_until([&] { return page_eval(w->web_view(), "return __got.length") == "1"; });
+  EXPECT_EQ(page_eval(w->web_view(), "return __got[0]"),
+            R"({"event":"deep-link://new-url","payload":["zeyo://join?code=ABC123"]})");
+
+  ASSERT_TRUE(w->hide().ok());
+  EXPECT_FALSE(w->is_visible());
+  spin_until([&] { return page_eval(w->web_view(), "return document.visibilityState") == "\"hidden\""; });
+  EXPECT_EQ(page_eval(w->web_view(), "return document.visibilityState"), "\"hidden\"");
+  ASSERT_TRUE(w->unminimize().ok());
+  ASSERT_TRUE(w->show().ok());
+  ASSERT_TRUE(w->focus().ok());
+  EXPECT_TRUE(w->is_visible());
+}
+
+TEST_F(WindowSystemTest, ClosingTheLastWindowEndsTheRunLoopWithZero) {
+  LinuxWindow* w = open_main();
+  int asked = 0;
+  system_->set_close_request_handler([&](platform::Window& window) {
+    EXPECT_EQ(window.label(), "main");
+    return ++asked > 1;  // keep it the first time, as closing to the tray would
+  });
+  gtk_window_close(w->gtk_window());
+  spin_until([&] { return asked == 1; });
+  ASSERT_NE(system_->find("main"), nullptr);
+
+  system_->post([&] { gtk_window_close(system_->find("main")->gtk_window()); });
+  EXPECT_EQ(system_->run(), 0);
+  EXPECT_EQ(system_->find("main"), nullptr);
+  EXPECT_EQ(extension_.detached, std::vector<std::string>{"main"});
+}
+
+}  // namespace
+}  // namespace zeyo::linux_platform

@@ -247,10 +247,11 @@ TEST_F(BridgeView, RequestsWithoutTheKeyAreRefused) {
   Page main(web_, *bridge, "main");
   main.load("zeyo-app://localhost/index.html");
   const std::string refused = "Request refused: missing or wrong bridge key";
-  for (const std::string& msg :
+  for (const char* msg :
        {"{cmd: 'app_version', args: {}}", "{key: 'AAAAAAAAAAAAAAAAAAAA', cmd: 'app_version'}",
         "{key: null, cmd: 'secure_get', args: {key: 'auth_token'}}"}) {
-    EXPECT_EQ(main.run("return await window.webkit.messageHandlers.zeyo.postMessage(" + msg + ")")["error"],
+    EXPECT_EQ(main.run("return await window.webkit.messageHandlers.zeyo.postMessage(" + std::string(msg) +
+                       ")")["error"],
               refused)
         << msg;
   }

@@ -40,8 +40,14 @@ export async function snapshot(page: Page, name: string): Promise<void> {
   if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage: true });
 }
 
+/** Waits until nothing covers the page (the start splash keeps the content inert while it shows). */
+export async function settled(page: Page): Promise<void> {
+  await expect(page.locator('[inert]')).toHaveCount(0);
+}
+
 /** Ticks both consents and starts the sign-in through the local identity page. */
 export async function openIdentityPage(page: Page, provider = 'Войти с Яндекс ID'): Promise<void> {
+  await settled(page);
   await page.getByRole('checkbox', { name: /согласие на обработку персональных данных/ }).check();
   await page.getByRole('checkbox', { name: /показывать мой профиль/ }).check();
   await page.getByRole('button', { name: provider }).click();

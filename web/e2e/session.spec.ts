@@ -1,4 +1,18 @@
-import { expect, openIdentityPage, signedInUserId, snapshot, test } from './fixtures';
+import type { Page } from '@playwright/test';
+import { expect, openIdentityPage, settled, signedInUserId, snapshot, test } from './fixtures';
+
+async function onScreen(page: Page, heading: string) {
+  await expect(page.getByRole('heading', { name: heading })).toBeVisible();
+  await settled(page);
+}
+
+/** The application frame is shown, and its account settings name the signed-in user. */
+async function expectSignedInAs(page: Page, name: string): Promise<void> {
+  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await settled(page);
+  await page.keyboard.press('Control+5');
+  await expect(page.getByRole('heading', { name })).toBeVisible();
+}
 
 function birthDateYearsAgo(years: number): string {
   const d = new Date();
@@ -17,7 +31,7 @@ test('a new account signs in, completes the profile, consents, and stays signed 
     }),
   );
   await page.goto('/');
-  await expect(page.getByRole('heading', { name: 'Вход' })).toBeVisible();
+  await onScreen(page, 'Вход');
   const yandex = page.getByRole('button', { name: 'Войти с Яндекс ID' });
   await expect(yandex).toBeDisabled();
   await snapshot(page, 'sign-in');
@@ -34,7 +48,7 @@ test('a new account signs in, completes the profile, consents, and stays signed 
   await page.getByLabel('Имя').fill('Вера');
   await page.getByRole('button', { name: 'Создать аккаунт и войти' }).click();
 
-  await expect(page.getByRole('heading', { name: 'Заверши аккаунт' })).toBeVisible();
+  await onScreen(page, 'Заверши аккаунт');
   expect(new URL(page.url()).search).toBe('');
   const finish = page.getByRole('button', { name: 'Завершить аккаунт' });
   const date = page.getByLabel('Дата рождения');
@@ -48,16 +62,53 @@ test('a new account signs in, completes the profile, consents, and stays signed 
   await date.fill('');
   await date.pressSequentially(birthDateYearsAgo(20));
   await expect(finish).toBeEnabled();
-  await finish.click();
 
-  await expect(page.getByRole('heading', { name: 'Кто видит ваш профиль' })).toBeVisible();
+  // A file that is no picture is refused; a large picture is sent as a JPEG of at most 512 px.
+  const avatarInput = page.locator('input[type="file"]');
+  await avatarInput.setInputFiles({
+    name: 'me.png',
+    mimeType: 'image/png',
+    buffer: Buffer.from('not a picture'),
+  });
+  await expect(page.getByRole('alert')).toHaveText('Не удалось загрузить аватарку');
+  const png = await page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = 1200;
+    c.height = 600;
+    const ctx = c.getContext('2d')!;
+    ctx.fillStyle = '#e0457b';
+    ctx.fillRect(0, 0, 1200, 600);
+    return c.toDataURL('image/png').split(',')[1];
+  });
+  await avatarInput.setInputFiles({
+    name: 'me.png',
+    mimeType: 'image/png',
+    buffer: Buffer.from(png, 'base64'),
+  });
+  await expect(page.getByRole('button', { name: 'Убрать аватарку' })).toBeVisible();
+  await expect(page.getByRole('alert')).toHaveCount(0);
+
+  const patch = page.waitForRequest((r) => r.method() === 'PATCH' && r.url().endsWith('/zeyo-api/users/me'));
+  await finish.click();
+  const sent = (await patch).postDataJSON();
+  expect(sent).toMatchObject({ name: 'Вера', username: 'verakino' });
+  expect(sent.avatar_base64).toMatch(/^data:image\/jpeg;base64,/);
+  const size = await page.evaluate(async (src: string) => {
+    const img = new Image();
+    img.src = src;
+    await img.decode();
+    return [img.naturalWidth, img.naturalHeight];
+  }, sent.avatar_base64);
+  expect(size).toEqual([512, 256]);
+
+  await onScreen(page, 'Кто видит ваш профиль');
   const proceed = page.getByRole('button', { name: 'Продолжить' });
   await expect(proceed).toBeDisabled();
   await snapshot(page, 'consent');
   await page.getByRole('checkbox', { name: /показывать мой профиль/ }).check();
   await proceed.click();
 
-  await expect(page.getByRole('heading', { name: 'Вера' })).toBeVisible();
+  await expectSignedInAs(page, 'Вера');
   const stored = await page.evaluate(() => ({
     token: localStorage.getItem('zeyo.secure.auth_token'),
     verifier: localStorage.getItem('zeyo.oauthVerifier'),
@@ -66,8 +117,7 @@ test('a new account signs in, completes the profile, consents, and stays signed 
   expect(stored.verifier).toBeNull();
 
   await page.reload();
-  await expect(page.getByRole('heading', { name: 'Вера' })).toBeVisible();
-  await expect(page.getByRole('heading', { name: 'Вход' })).toHaveCount(0);
+  await expectSignedInAs(page, 'Вера');
 });
 
 test('a token revoked on the service returns the interface to sign-in', async ({ page, service }) => {
@@ -79,12 +129,12 @@ test('a token revoked on the service returns the interface to sign-in', async ({
   await page.getByLabel('Тег').fill('gleb_');
   await page.getByRole('button', { name: 'Завершить аккаунт' }).click();
   // Consent went with the sign-in, so the application opens straight away.
-  await expect(page.getByRole('heading', { name: 'Глеб' })).toBeVisible();
+  await expectSignedInAs(page, 'Глеб');
   const id = await signedInUserId(page);
 
   await service.control('POST', 'revoke-tokens', { user_id: id });
   await page.reload();
-  await expect(page.getByRole('heading', { name: 'Вход' })).toBeVisible();
+  await onScreen(page, 'Вход');
   await expect.poll(() => page.evaluate(() => localStorage.getItem('zeyo.secure.auth_token'))).toBeNull();
 });
 
@@ -92,12 +142,12 @@ test('a banned account sees the ban screen until it signs out', async ({ page, s
   await page.goto('/');
   await openIdentityPage(page);
   await page.getByRole('button', { name: 'Войти как Лиза' }).click();
-  await expect(page.getByRole('heading', { name: 'Лиза' })).toBeVisible();
+  await expectSignedInAs(page, 'Лиза');
   const id = await signedInUserId(page);
 
   await service.control('POST', 'ban', { user_id: id, until: '2031-03-05T09:07:00Z' });
   await page.reload();
-  await expect(page.getByRole('heading', { name: 'Аккаунт заблокирован' })).toBeVisible();
+  await onScreen(page, 'Аккаунт заблокирован');
   // Moscow time, as the browser of this test runs in it.
   await expect(page.getByText('Блокировка действует до 5 марта 2031 г., 12:07.')).toBeVisible();
 
@@ -107,14 +157,14 @@ test('a banned account sees the ban screen until it signs out', async ({ page, s
   await snapshot(page, 'ban');
 
   await page.getByRole('button', { name: 'Выйти из аккаунта' }).click();
-  await expect(page.getByRole('heading', { name: 'Вход' })).toBeVisible();
+  await onScreen(page, 'Вход');
 });
 
 test('a cancelled sign-in shows nothing and a provider error is shown as it comes', async ({ page }) => {
   await page.goto('/');
   await openIdentityPage(page);
   await page.getByRole('button', { name: 'Отмена' }).click();
-  await expect(page.getByRole('heading', { name: 'Вход' })).toBeVisible();
+  await onScreen(page, 'Вход');
   expect(new URL(page.url()).search).toBe('');
   await expect(page.getByRole('alert')).toHaveCount(0);
 

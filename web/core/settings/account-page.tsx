@@ -25,7 +25,7 @@ function AccountCard() {
       <div className="account-card">
         <Avatar name={name} url={user?.avatar_url} size={64} />
         <div className="account-card__who">
-          <p className="account-card__name">{name}</p>
+          <h3 className="account-card__name">{name}</h3>
           {tag && <p className="account-card__meta">{tag}</p>}
           {user?.email && <p className="account-card__meta">{user.email}</p>}
         </div>

@@ -13,14 +13,15 @@ function onKeyDown(e: KeyboardEvent) {
   }
 }
 
+// Installed when the kit loads, so it comes before any window listener a page adds later.
+if (typeof window !== 'undefined') window.addEventListener('keydown', onKeyDown, true);
+
 /** Registers a dialog's key handler (true = handled); returns the function that removes it. */
 export function pushOverlayKeys(handler: KeyHandler): () => void {
   const entry = { handler };
-  if (stack.length === 0) window.addEventListener('keydown', onKeyDown, true);
   stack.push(entry);
   return () => {
     const i = stack.indexOf(entry);
     if (i >= 0) stack.splice(i, 1);
-    if (stack.length === 0) window.removeEventListener('keydown', onKeyDown, true);
   };
 }

@@ -11,6 +11,7 @@ desktop entries of one test never meet another's. The binary comes from $ZEYO_BI
 
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -134,6 +135,20 @@ class Shell:
         proc = subprocess.run([os.path.abspath(BINARY), *args], env=self.env, timeout=timeout,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return proc.returncode, time.monotonic() - start, proc.stdout.decode(errors="replace")
+
+    # ---- the X server's view of the windows ---------------------------------------------------------------
+    @staticmethod
+    def x_windows(title):
+        """Top-level X windows named `title`: a list of {id, width, height, mapped}."""
+        tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True, check=True).stdout
+        found = []
+        for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)', tree, re.M):
+            if m.group(2) != title:
+                continue
+            info = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True, check=True).stdout
+            found.append({"id": m.group(1), "width": int(m.group(3)), "height": int(m.group(4)),
+                          "mapped": "Map State: IsViewable" in info})
+        return found
 
     # ---- HTTP --------------------------------------------------------------------------------------------
     def _request(self, method, path, body=None, timeout=30):

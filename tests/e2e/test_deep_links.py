@@ -16,6 +16,11 @@ return true;
 """
 
 
+def main_windows(shell):
+    """Map state of each main window the X server has (its frame is 1280 × 800)."""
+    return [w["mapped"] for w in shell.x_windows("Кинолад") if (w["width"], w["height"]) == (1280, 800)]
+
+
 def wait_ready(shell):
     shell.wait_for("document.readyState === 'complete' && window.__ZEYO_BRIDGE__ !== undefined")
 
@@ -57,10 +62,12 @@ class Autostart(unittest.TestCase):
             self.assertEqual(shell.js("return document.title"), "Кинолад")
             self.assertEqual(shell.wait_for("document.visibilityState === 'hidden' && document.visibilityState"),
                              "hidden")
+            self.assertEqual(main_windows(shell), [False])  # exists, not mapped
             # A second start brings it back.
             code, _, output = shell.second_copy()
             self.assertEqual(code, 0, output)
             shell.wait_for("document.visibilityState === 'visible'")
+            self.assertEqual(main_windows(shell), [True])
 
 
 if __name__ == "__main__":

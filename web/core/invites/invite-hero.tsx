@@ -102,7 +102,7 @@ export function InviteHero({ invitation }: { invitation: Invitation }) {
   const count = preview?.participants_count ?? 0;
   return (
     <section className="invite-hero" data-neon-room="">
-      <div className="invite-hero__picture">
+      <div className={picture ? 'invite-hero__picture' : 'invite-hero__picture invite-hero__picture--art'}>
         {picture ? (
           <img src={picture} alt="" onError={() => setFailedPicture(picture)} />
         ) : (

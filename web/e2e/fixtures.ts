@@ -37,7 +37,10 @@ export { expect };
 /** Saves a picture of the page when ZEYO_SCREENSHOTS names a folder (for looking at the screens). */
 export async function snapshot(page: Page, name: string): Promise<void> {
   const dir = process.env.ZEYO_SCREENSHOTS;
-  if (dir) await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage: true });
+  if (!dir) return;
+  await page.evaluate(() => document.fonts.ready);
+  await page.waitForTimeout(2500); // let the hero's sign light up
+  await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage: true });
 }
 
 /** Waits until nothing covers the page (the start splash keeps the content inert while it shows). */

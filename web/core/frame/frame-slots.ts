@@ -36,3 +36,25 @@ export function registerPageView<K extends PageKind>(
 ): void {
   FrameSlots.setState((s) => ({ pages: { ...s.pages, [kind]: view as ComponentType<{ page: Page }> } }));
 }
+
+type FrameTask = () => (() => void) | void;
+const frameTasks = new Set<FrameTask>();
+
+/** Work that runs only while the frame is shown (unread polling, flushing answers); the returned
+ * function stops it when the frame goes away. */
+export function addFrameTask(task: FrameTask): () => void {
+  frameTasks.add(task);
+  return () => frameTasks.delete(task);
+}
+
+export function startFrameTasks(): () => void {
+  const stops = [...frameTasks].map((task) => {
+    try {
+      return task();
+    } catch (e) {
+      console.warn('frame task', e);
+      return undefined;
+    }
+  });
+  return () => stops.forEach((stop) => stop?.());
+}

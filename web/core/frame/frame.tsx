@@ -1,9 +1,10 @@
 import { useEffect } from 'react';
 import { NetBanner } from '../api';
 import { consumePendingInvites } from '../invites/invite-consumer';
-import { registerSectionView } from './frame-slots';
+import { forceDarkTheme } from '../prefs/theme-store';
 import { Content } from './content';
-import { FrameSlots } from './frame-slots';
+import { FrameSlots, registerSectionView, startFrameTasks } from './frame-slots';
+import { RoomLink } from './room-link';
 import { FrameUi, isCompact, watchWindowSize } from './frame-ui';
 import { Sidebar } from './sidebar';
 import { Toolbar } from './toolbar';
@@ -30,12 +31,22 @@ export function Frame() {
     const offSize = watchWindowSize();
     const offKeys = installWindowKeys();
     const offInvites = consumePendingInvites();
+    const offTasks = startFrameTasks();
     return () => {
       offSize();
       offKeys();
       offInvites();
+      offTasks();
     };
   }, []);
+
+  const inRoom = RoomLink((s) => s.room !== null);
+  const hasRoomScreen = FrameSlots((s) => s.roomScreen !== null);
+  const roomShown = inRoom && hasRoomScreen;
+  useEffect(() => {
+    forceDarkTheme(roomShown);
+    return () => forceDarkTheme(false);
+  }, [roomShown]);
 
   useEffect(() => setBadge(unread), [unread]);
   useEffect(() => () => setBadge(0), []);

@@ -18,8 +18,18 @@ export function shownTheme(choice: ThemeChoice, systemLight: boolean): Theme {
 const lightQuery = () =>
   typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
 
+let forcedDark = false;
+
 export function applyTheme(choice: ThemeChoice = ThemeStore.getState().themeChoice): void {
-  document.documentElement.setAttribute('data-theme', shownTheme(choice, lightQuery()?.matches ?? false));
+  const theme = forcedDark ? 'dark' : shownTheme(choice, lightQuery()?.matches ?? false);
+  document.documentElement.setAttribute('data-theme', theme);
+}
+
+/** The room screen is always dark; the chosen theme comes back when the room is left. */
+export function forceDarkTheme(on: boolean): void {
+  if (forcedDark === on) return;
+  forcedDark = on;
+  applyTheme();
 }
 
 function readChoice(): ThemeChoice {

@@ -137,13 +137,28 @@ class Shell:
         return proc.returncode, time.monotonic() - start, proc.stdout.decode(errors="replace")
 
     # ---- the X server's view of the windows ---------------------------------------------------------------
-    @staticmethod
-    def x_windows(title):
-        """Top-level X windows named `title`: a list of {id, width, height, mapped}."""
+    def shell_pid(self):
+        """Process id of the shell the driver started."""
+        children = subprocess.run(["pgrep", "-P", str(self.driver.pid)], capture_output=True, text=True).stdout
+        binary = os.path.realpath(BINARY)
+        for pid in children.split():
+            try:
+                if os.path.realpath(f"/proc/{pid}/exe") == binary:
+                    return int(pid)
+            except OSError:
+                continue
+        raise AssertionError("the shell process is not running")
+
+    def x_windows(self, title):
+        """This shell's top-level X windows named `title`: a list of {id, width, height, mapped}."""
+        pid = self.shell_pid()
         tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True, check=True).stdout
         found = []
         for m in re.finditer(r'^\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)', tree, re.M):
             if m.group(2) != title:
+                continue
+            owner = subprocess.run(["xprop", "-id", m.group(1), "_NET_WM_PID"], capture_output=True, text=True).stdout
+            if owner.strip().rsplit(" ", 1)[-1] != str(pid):
                 continue
             info = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True, check=True).stdout
             found.append({"id": m.group(1), "width": int(m.group(3)), "height": int(m.group(4)),

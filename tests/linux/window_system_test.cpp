@@ -123,8 +123,8 @@ TEST_F(WindowSystemTest, HideShowAndEventsReachThePage) {
             "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail)); return true");
   w->emit("deep-link://new-url", R"(["zeyo://join?code=ABC123"])");
   spin_until([&] { return page_eval(w->web_view(), "return __got.length") == "1"; });
-  EXPECT_EQ(page_eval(w->web_view(), "return __got[0]"),
-            R"({"event":"deep-link://new-url","payload":["zeyo://join?code=ABC123"]})");
+  EXPECT_EQ(page_eval(w->web_view(), "return [__got[0].event, __got[0].payload]"),
+            R"(["deep-link://new-url",["zeyo://join?code=ABC123"]])");
 
   ASSERT_TRUE(w->hide().ok());
   EXPECT_FALSE(w->is_visible());

@@ -139,4 +139,44 @@ TEST(CredentialStore, UndecodableBlobIsReportedNotReturned) {
   }
 }
 
+// Wine gives no way to make the store refuse; the codes a refusal carries are mapped here.
+TEST(CredentialStore, SystemErrorsBecomeStorageMessages) {
+  struct Refusing : secure::Backend {
+    unsigned long code = 0;
+    secure::Outcome read(const secure::Identity&, std::string&) override {
+      return zeyo::platform::windows::outcome_of_error(code);
+    }
+    secure::Outcome write(const secure::Identity&, std::string_view) override { return read({}, unused); }
+    secure::Outcome erase(const secure::Identity&) override { return read({}, unused); }
+    std::string unused;
+  } store;
+  const struct {
+    unsigned long code;
+    const char* text;  // nullptr: a null answer
+  } cases[] = {
+      {ERROR_NOT_FOUND, nullptr},
+      {ERROR_NO_SUCH_LOGON_SESSION,
+       "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION"},
+      {ERROR_INVALID_PARAMETER, "Platform secure storage failure: Windows ERROR_INVALID_PARAMETER"},
+      {ERROR_INVALID_FLAGS, "Platform secure storage failure: Windows ERROR_INVALID_FLAGS"},
+      {ERROR_BAD_USERNAME, "Platform secure storage failure: Windows ERROR_BAD_USERNAME"},
+      {ERROR_ACCESS_DENIED, "Platform secure storage failure: Windows error code 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    store.code = c.code;
+    const auto got = secure::get(store, "auth_token");
+    const auto removed = secure::remove(store, "auth_token");
+    if (!c.text) {
+      EXPECT_TRUE(got.ok && !got.value);
+      EXPECT_TRUE(removed.ok && !removed.value);
+    } else {
+      EXPECT_FALSE(got.ok);
+      EXPECT_EQ(got.error, c.text);
+      EXPECT_EQ(removed.error, c.text);
+      EXPECT_EQ(secure::set(store, "auth_token", "x").error, c.text);
+    }
+  }
+}
+
 }  // namespace

@@ -18,17 +18,6 @@ std::wstring wide(std::string_view utf8) {
   return std::wstring(units.begin(), units.end());
 }
 
-Outcome from_error(DWORD code) {
-  Outcome o;
-  if (code == ERROR_NOT_FOUND) {
-    o.kind = Outcome::Kind::not_found;
-    return o;
-  }
-  o.kind = code == ERROR_NO_SUCH_LOGON_SESSION ? Outcome::Kind::no_access : Outcome::Kind::failure;
-  o.reason = zeyo::secure::windows_error_text(code);
-  return o;
-}
-
 // Wipes the system's copy of the secret before handing the buffer back to it.
 struct CredentialRelease {
   void operator()(CREDENTIALW* c) const {
@@ -39,10 +28,21 @@ struct CredentialRelease {
 
 }  // namespace
 
+Outcome outcome_of_error(unsigned long code) {
+  Outcome o;
+  if (code == ERROR_NOT_FOUND) {
+    o.kind = Outcome::Kind::not_found;
+    return o;
+  }
+  o.kind = code == ERROR_NO_SUCH_LOGON_SESSION ? Outcome::Kind::no_access : Outcome::Kind::failure;
+  o.reason = zeyo::secure::windows_error_text(code);
+  return o;
+}
+
 Outcome CredentialStore::read(const zeyo::secure::Identity& id, std::string& value_out) {
   const std::wstring target = wide(id.target);
   CREDENTIALW* raw = nullptr;
-  if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) return from_error(GetLastError());
+  if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) return outcome_of_error(GetLastError());
   const std::unique_ptr<CREDENTIALW, CredentialRelease> cred(raw);
   auto text = zeyo::secure::from_utf16le_bytes(cred->CredentialBlob, cred->CredentialBlobSize);
   if (!text) {
@@ -80,12 +80,12 @@ Outcome CredentialStore::write(const zeyo::secure::Identity& id, std::string_vie
   const bool written = CredWriteW(&cred, 0);
   const DWORD code = written ? ERROR_SUCCESS : GetLastError();
   zeyo::secure::wipe(blob);
-  return written ? Outcome::ok() : from_error(code);
+  return written ? Outcome::ok() : outcome_of_error(code);
 }
 
 Outcome CredentialStore::erase(const zeyo::secure::Identity& id) {
   const std::wstring target = wide(id.target);
-  if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return from_error(GetLastError());
+  if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return outcome_of_error(GetLastError());
   return Outcome::ok();
 }
 

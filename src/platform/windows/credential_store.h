@@ -5,6 +5,9 @@
 
 namespace zeyo::platform::windows {
 
+// What a failed Credential Manager call's error code means to the secure commands.
+zeyo::secure::Outcome outcome_of_error(unsigned long code);
+
 class CredentialStore final : public zeyo::secure::Backend {
  public:
   zeyo::secure::Outcome read(const zeyo::secure::Identity& id, std::string& value_out) override;

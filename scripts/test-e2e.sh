@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-web.sh
 cd web
+npx tsc -p e2e
 npx playwright test -c e2e/playwright.config.ts "$@"

@@ -353,3 +353,49 @@ TEST_F(BridgeView, ExternalLinkRule) {
   EXPECT_TRUE(spin_until(
       [&] { return std::string(webkit_web_view_get_uri(main.view)) == "zeyo-app://localhost/other.html"; }));
 }
+
+TEST_F(BridgeView, AppPagesGetTheMicrophone) {
+  Page main(web_, *bridge, "main");
+  WebKitSettings* settings = webkit_web_view_get_settings(main.view);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);  // Xvfb has no sound card
+  main.load("zeyo-app://localhost/index.html");
+  EXPECT_EQ(main.run("const s = await navigator.mediaDevices.getUserMedia({audio: true});"
+                     "const kinds = s.getTracks().map((t) => t.kind); s.getTracks().forEach((t) => t.stop());"
+                     "return kinds"),
+            (json{{"ok", {"audio"}}}));
+  main.load("zeyo-elsewhere://remote/page.html");
+  EXPECT_TRUE(main.run("return await navigator.mediaDevices.getUserMedia({audio: true})").contains("error"))
+      << "only the application's own pages get it";
+}
+
+TEST_F(BridgeView, BadgeCountGoesOutAsALauncherEntrySignal) {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  ASSERT_NE(bus, nullptr);
+  std::vector<std::string> seen;
+  const guint sub = g_dbus_connection_signal_subscribe(
+      bus, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
+         gpointer data) {
+        gchar* text = g_variant_print(params, FALSE);
+        static_cast<std::vector<std::string>*>(data)->push_back(text);
+        g_free(text);
+      },
+      &seen, nullptr);
+  Page main(web_, *bridge, "main");
+  main.load("zeyo-app://localhost/index.html");
+  EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('window_set_badge_count', {count: 7})"),
+            (json{{"ok", nullptr}}));
+  EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('window_set_badge_count', {count: null})"),
+            (json{{"ok", nullptr}}));
+  EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('window_set_badge_count', {count: -1})")["error"],
+            "invalid args `count` for command `window_set_badge_count`: expected a whole number ≥ 0");
+  EXPECT_TRUE(spin_until([&] { return seen.size() >= 2; }));
+  EXPECT_EQ(
+      seen,
+      (std::vector<std::string>{
+          "('application://ru.tarnwell.zeyo.desktop', {'count': <int64 7>, 'count-visible': <true>})",
+          "('application://ru.tarnwell.zeyo.desktop', {'count': <int64 0>, 'count-visible': <false>})"}));
+  g_dbus_connection_signal_unsubscribe(bus, sub);
+  g_object_unref(bus);
+}

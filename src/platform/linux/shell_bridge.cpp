@@ -172,6 +172,7 @@ void ShellBridge::attach(const ViewContext& ctx) {
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
   g_object_weak_ref(G_OBJECT(view), on_view_gone, this);
   views_[view] = std::move(v);
 }
@@ -195,6 +196,18 @@ void ShellBridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gp
   if (event != WEBKIT_LOAD_COMMITTED) return;
   if (auto it = bridge->views_.find(view); it != bridge->views_.end())
     bridge->router_.reset_view(it->second->id);
+}
+
+// Voice needs the microphone: the application's own pages get it (and device names) without a prompt;
+// WebKit would otherwise deny every request. Anything else keeps WebKit's answer.
+gboolean ShellBridge::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                            gpointer self) {
+  auto* bridge = static_cast<ShellBridge*>(self);
+  const bool media = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) ||
+                     G_TYPE_CHECK_INSTANCE_TYPE(request, WEBKIT_TYPE_DEVICE_INFO_PERMISSION_REQUEST);
+  if (!media || origin_of(webkit_web_view_get_uri(view)) != bridge->options_.app_origin) return FALSE;
+  webkit_permission_request_allow(request);
+  return TRUE;
 }
 
 // Remote documents stay out of app views: a top-level page of another origin, or a new window for a web

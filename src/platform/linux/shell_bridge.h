@@ -61,6 +61,7 @@ class ShellBridge : public ViewExtension {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
   static void on_view_gone(gpointer self, GObject* gone);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
 
   Options options_;
   zeyo::bridge::Dispatcher dispatcher_;

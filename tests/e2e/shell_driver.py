@@ -34,8 +34,9 @@ class WebDriverError(Exception):
 
 
 class Shell:
-    def __init__(self, *args, home=None):
+    def __init__(self, *args, home=None, binary=None):
         self.args = list(args)
+        self.binary = os.path.abspath(binary or BINARY)
         self._own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="zeyo-e2e-")
         self.env = dict(os.environ)
@@ -70,7 +71,7 @@ class Shell:
                     raise
                 time.sleep(0.05)
         caps = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": os.path.abspath(BINARY), "args": ["--automation", *self.args]},
+            "webkitgtk:browserOptions": {"binary": self.binary, "args": ["--automation", *self.args]},
         }}}
         self.session = self._request("POST", "/session", caps, timeout=timeout)["sessionId"]
         return self
@@ -132,7 +133,7 @@ class Shell:
     def second_copy(self, *args, timeout=10):
         """Starts the binary again for this user, as the desktop would; returns (exit code, seconds)."""
         start = time.monotonic()
-        proc = subprocess.run([os.path.abspath(BINARY), *args], env=self.env, timeout=timeout,
+        proc = subprocess.run([self.binary, *args], env=self.env, timeout=timeout,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         return proc.returncode, time.monotonic() - start, proc.stdout.decode(errors="replace")
 
@@ -140,7 +141,7 @@ class Shell:
     def shell_pid(self):
         """Process id of the shell the driver started."""
         children = subprocess.run(["pgrep", "-P", str(self.driver.pid)], capture_output=True, text=True).stdout
-        binary = os.path.realpath(BINARY)
+        binary = os.path.realpath(self.binary)
         for pid in children.split():
             try:
                 if os.path.realpath(f"/proc/{pid}/exe") == binary:

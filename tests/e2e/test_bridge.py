@@ -125,6 +125,10 @@ class Bridge(unittest.TestCase):
         self.assertEqual(self.invoke("secure_get", {"key": "e2e_token"}), "токен 🎟️")
         self.assertIsNone(self.invoke("secure_delete", {"key": "e2e_token"}))
         self.assertIsNone(self.invoke("secure_get", {"key": "e2e_token"}))
+        self.assertIsNone(self.invoke("autostart_enable"))
+        self.assertTrue(self.invoke("autostart_is_enabled"))
+        self.assertIsNone(self.invoke("autostart_disable"))
+        self.assertFalse(self.invoke("autostart_is_enabled"))
         with self.assertRaisesRegex(Exception, "invalid args `enabled` for command `set_close_to_tray`"):
             self.invoke("set_close_to_tray", {"enabled": "true"})
         with self.assertRaisesRegex(Exception, "Command nope not found"):

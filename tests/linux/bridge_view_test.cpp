@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -338,10 +339,17 @@ TEST_F(BridgeView, ExternalLinkRule) {
                  "return window.seen[window.seen.length - 1];");
     EXPECT_EQ(r, (json{{"ok", c.cancelled}})) << c.id << " " << c.modifiers;
   }
-  const std::string expected =
-      "https://example.test/new\nhttps://example.test/plain\nhttps://example.test/plain\n"
-      "mailto:help@example.test\n";
-  EXPECT_TRUE(spin_until([&] { return read_file(log) == expected; })) << read_file(log);
+  // Each address goes to its own process, so they may arrive in any order.
+  const auto opened = [&] {
+    std::vector<std::string> lines;
+    std::istringstream in(read_file(log));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const std::vector<std::string> expected = {"https://example.test/new", "https://example.test/plain",
+                                             "https://example.test/plain", "mailto:help@example.test"};
+  EXPECT_TRUE(spin_until([&] { return opened() == expected; })) << read_file(log);
   EXPECT_STREQ(webkit_web_view_get_uri(main.view), "zeyo-app://localhost/index.html")
       << "the page stays where it was";
 

@@ -36,7 +36,7 @@ struct MemoryBackend : zs::Backend {
   }
 };
 
-struct Fixture : ::testing::Test {
+struct BridgeDispatch : ::testing::Test {
   Dispatcher d{kKey};
   EventRouter router;
   std::atomic<bool> close_to_tray{true};
@@ -59,7 +59,7 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, PermissionTableByWindowLabel) {
+TEST_F(BridgeDispatch, PermissionTableByWindowLabel) {
   struct Case {
     std::string window, op;
     bool allowed;
@@ -82,7 +82,7 @@ TEST_F(Fixture, PermissionTableByWindowLabel) {
   EXPECT_FALSE(is_builtin("secure_get"));  // the shell's own commands are not in the table
 }
 
-TEST_F(Fixture, RefusalTexts) {
+TEST_F(BridgeDispatch, RefusalTexts) {
   struct Case {
     std::string window, cmd;
     std::string error;
@@ -99,7 +99,7 @@ TEST_F(Fixture, RefusalTexts) {
   EXPECT_TRUE(call("media-picker", "set_close_to_tray", {{"enabled", false}}).ok);
 }
 
-TEST_F(Fixture, KeyIsRequired) {
+TEST_F(BridgeDispatch, KeyIsRequired) {
   for (const std::string& key : {std::string(), std::string("x"), kKey.substr(1) + "k"}) {
     const auto r = call("main", "secure_get", {{"key", "auth_token"}}, key);
     EXPECT_EQ(r.error, kRefused);
@@ -114,7 +114,7 @@ TEST_F(Fixture, KeyIsRequired) {
   EXPECT_EQ(backend.calls, 0);
 }
 
-TEST_F(Fixture, ArgumentValidation) {
+TEST_F(BridgeDispatch, ArgumentValidation) {
   struct Case {
     std::string cmd;
     Json args;
@@ -147,7 +147,7 @@ TEST_F(Fixture, ArgumentValidation) {
   EXPECT_FALSE(close_to_tray.load());
 }
 
-TEST_F(Fixture, SecureCommandsThroughTheTable) {
+TEST_F(BridgeDispatch, SecureCommandsThroughTheTable) {
   EXPECT_TRUE(call("main", "secure_get", {{"key", "auth_token"}}).value.is_null());
   EXPECT_TRUE(call("main", "secure_set", {{"key", "auth_token"}, {"value", "тест 🎬"}}).ok);
   EXPECT_EQ(backend.items.at("auth_token.ru.tarnwell.zeyo"), "тест 🎬");
@@ -158,7 +158,7 @@ TEST_F(Fixture, SecureCommandsThroughTheTable) {
             "Attribute 'password encoded as UTF-16' is longer than platform limit of 1280 chars");
 }
 
-TEST_F(Fixture, EventsReachListenersByLabel) {
+TEST_F(BridgeDispatch, EventsReachListenersByLabel) {
   std::vector<std::string> got;
   auto sink = [&](std::string who) {
     return

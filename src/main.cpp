@@ -62,10 +62,15 @@ int main(int argc, char** argv) {
   };
   zeyo::App app(platform);
 
+  std::string service_origin(zeyo::build_config().service_origin);
+#if ZEYO_DEV_OVERRIDES
+  if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) service_origin = dev;
+#endif
+
   // The command bridge attaches to every app view as it is created, so it must exist before the main window.
   bridge.emplace(zeyo::linux_platform::ShellBridge::Options{
       .app_origin = std::string(zeyo::identity::kAppOrigin),
-      .service_origin = std::string(zeyo::build_config().service_origin),
+      .service_origin = service_origin,
       .app_name = std::string(zeyo::identity::kProductName),
       .app_version = std::string(zeyo::build_config().version),
       .executable = platform.executable,

@@ -35,11 +35,13 @@ describe('NeonSign', () => {
 
   it('starts dark, lights up during ignition and cancels its timers when removed', () => {
     motion(false);
-    vi.useFakeTimers();
+    // Only the sign's own timers; React's scheduler keeps its real ones.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { unmount } = render(<NeonSign label="x" lines={[['Да', 'выжил', 'он']]} />);
     const sign = screen.getByRole('img', { name: 'x' });
     expect(lit(sign)).toBe('0.000');
-    act(() => vi.advanceTimersByTime(4_000));
+    // Ignition of three tubes ends by 2 870 ms; the first idle flicker comes 1 500 ms after it at the soonest.
+    act(() => vi.advanceTimersByTime(2_900));
     expect(lit(sign)).toBe('1.000');
     unmount();
     expect(vi.getTimerCount()).toBe(0);

@@ -154,11 +154,13 @@ std::string install_test_browser() {
   g_chmod(script.c_str(), 0700);
   std::ofstream(root + "/applications/zeyo-test-browser.desktop")
       << "[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\nExec=" << script
-      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n";
+      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;inode/"
+         "directory;\n";
   std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
       << "[Default Applications]\nx-scheme-handler/http=zeyo-test-browser.desktop\n"
          "x-scheme-handler/https=zeyo-test-browser.desktop\nx-scheme-handler/"
-         "mailto=zeyo-test-browser.desktop\n";
+         "mailto=zeyo-test-browser.desktop\n"
+         "inode/directory=zeyo-test-browser.desktop\n";
   std::remove(log.c_str());
   return log;
 }
@@ -406,4 +408,32 @@ TEST_F(BridgeView, BadgeCountGoesOutAsALauncherEntrySignal) {
           "('application://ru.tarnwell.zeyo.desktop', {'count': <int64 0>, 'count-visible': <false>})"}));
   g_dbus_connection_signal_unsubscribe(bus, sub);
   g_object_unref(bus);
+}
+
+TEST_F(BridgeView, RevealItemOpensItsFolder) {
+  const std::string folder = std::string(g_get_user_data_dir()) + "/reveal";
+  const std::string file = folder + "/clip.webm";
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  std::ofstream(file) << "x";
+  std::remove(log_.c_str());
+  Page main(web_, *bridge, "main");
+  main.load("zeyo-app://localhost/index.html");
+  struct Case {
+    std::string path;
+    json expected;
+  } cases[] = {
+      {file, {{"ok", nullptr}}},
+      {"relative/clip.webm",
+       {{"error", "invalid args `path` for command `opener_reveal_item`: expected an absolute path"},
+        {"isError", true}}},
+      {folder + "/missing.webm",
+       {{"error", "No such file or folder: " + folder + "/missing.webm"}, {"isError", true}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('opener_reveal_item', {path: " +
+                       json(c.path).dump() + "})"),
+              c.expected)
+        << c.path;
+  // No file manager on the test bus: the folder opens in the default program instead.
+  EXPECT_TRUE(spin_until([&] { return read_file(log_) == folder + "\n"; })) << read_file(log_);
 }

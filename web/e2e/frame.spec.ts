@@ -69,6 +69,9 @@ test('below 1050 pixels the sidebar becomes a menu behind "Разделы"', asy
   await expect(sidebar).toBeVisible();
   // Short window: no room for the card.
   await expect(page.getByText('Вместе интереснее')).toHaveCount(0);
+  await page.keyboard.press('Escape');
+  await expect(sidebar).toHaveCount(0);
+  await menu.click();
   await sidebar.getByRole('button', { name: /Друзья/ }).click();
   await expect(title(page)).toHaveText('Друзья');
   await expect(sidebar).toHaveCount(0);

@@ -1,5 +1,6 @@
 import { SECTIONS } from '../navigation/pages';
 import { chooseSection, goBack } from './frame-actions';
+import { FrameUi } from './frame-ui';
 
 const NON_TEXT_INPUTS = new Set([
   'button',
@@ -28,6 +29,11 @@ function onKeyDown(e: KeyboardEvent): void {
       e.preventDefault();
       chooseSection(SECTIONS[Number(n) - 1].id);
     }
+    return;
+  }
+  if (e.key === 'Escape' && FrameUi.getState().sidebarOpen) {
+    FrameUi.setState({ sidebarOpen: false });
+    e.preventDefault();
     return;
   }
   const back =

@@ -87,13 +87,18 @@ def main():
         "shell": (os.path.join(build, "zeyo-desktop"), []),
         "bare view": (os.path.join(build, "zeyo_bench_bare_view"), [os.path.join(ROOT, "web", "dist")]),
     }
+    # Interleaved, so a busy moment of the machine weighs on both alike.
+    samples = {name: [] for name in candidates}
+    for _ in range(runs):
+        for name, (binary, args) in candidates.items():
+            samples[name].append(measure(binary, args))
     results = {}
-    for name, (binary, args) in candidates.items():
-        samples = [measure(binary, args) for _ in range(runs)]
-        results[name] = tuple(statistics.median(s[i] for s in samples) for i in range(3))
+    for name, runs_of in samples.items():
+        results[name] = tuple(statistics.median(s[i] for s in runs_of) for i in range(3))
         start, rss, pss = results[name]
-        print(f"{name:10}  first paint {start * 1000:6.0f} ms   RSS {rss / 1024:6.1f} MB   PSS {pss / 1024:6.1f} MB"
-              f"   (median of {runs})")
+        fastest = min(s[0] for s in runs_of)
+        print(f"{name:10}  first paint {start * 1000:6.0f} ms (fastest {fastest * 1000:4.0f})   "
+              f"RSS {rss / 1024:6.1f} MB   PSS {pss / 1024:6.1f} MB   (median of {runs})")
     (s1, r1, p1), (s2, r2, p2) = results["shell"], results["bare view"]
     print(f"{'ratio':10}  first paint {s1 / s2:6.2f} x    RSS {r1 / r2:6.2f} x    PSS {p1 / p2:6.2f} x   (shell / bare)")
 

@@ -166,7 +166,8 @@ TEST(SecretStoreLocked, LockedKeyringIsAnErrorNotAnEmptyAnswer) {
     EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << out;
     EXPECT_NE(std::string(out).find("[  PASSED  ] 1 test"), std::string::npos) << out;
     g_free(out);
-    std::filesystem::remove_all(home);
+    std::error_code ignored;  // the child's keyring daemon may still be leaving files behind
+    std::filesystem::remove_all(home, ignored);
     return;
   }
   SecretStore store;

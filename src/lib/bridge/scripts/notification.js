@@ -22,8 +22,15 @@
       this.tag = opts.tag === undefined ? '' : String(opts.tag);
       this.data = opts.data === undefined ? null : opts.data;
       this.onclick = this.onshow = this.onerror = this.onclose = null;
+      let plain;
+      try {
+        plain = JSON.parse(JSON.stringify(opts));
+      } catch {
+        // Options the shell cannot take as JSON (cycles, big integers): keep what a notification shows.
+        plain = { body: this.body, icon: this.icon, tag: this.tag };
+      }
       bridge
-        .invoke('notification_notify', { ...JSON.parse(JSON.stringify(opts)), title: this.title })
+        .invoke('notification_notify', { ...plain, title: this.title })
         .then(() => this.dispatchEvent(new Event('show')))
         .catch((e) => {
           console.warn('notification', e.message);

@@ -9,6 +9,7 @@ import './start-splash.css';
 const reducedMotion = () =>
   typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
 
+// Three friends in their seats, seen from behind; each lights up as the intro reaches it.
 function Scene({ lit }: { lit: number }) {
   return (
     <svg className="start-splash__scene" viewBox="0 0 240 64" aria-hidden="true" focusable="false">
@@ -16,12 +17,16 @@ function Scene({ lit }: { lit: number }) {
         <g
           key={k}
           className={k < lit ? 'splash-figure splash-figure--lit' : 'splash-figure'}
-          transform={`translate(${48 + k * 72} 8)`}
+          transform={`translate(${48 + k * 72} 4)`}
         >
-          <circle className="splash-figure__glow" cx="0" cy="22" r="30" />
-          <circle className="splash-figure__head" cx="0" cy="16" r="11" />
-          <path className="splash-figure__body" d="M-20 52 C-19 34 -10 29 0 29 C10 29 19 34 20 52 Z" />
-          <path className="splash-figure__seat" d="M-26 56 C-26 42 -22 38 -14 38 M26 56 C26 42 22 38 14 38" />
+          <circle className="splash-figure__glow" cx="0" cy="20" r="28" />
+          <circle className="splash-figure__head" cx="0" cy="16" r="12.5" />
+          <path className="splash-figure__rim" d="M-10.5 10 C-7 2 7 2 10.5 10" />
+          <path
+            className="splash-figure__seat"
+            d="M-26 60 V40 C-26 31 -20 28 -12 28 H12 C20 28 26 31 26 40 V60 Z"
+          />
+          <path className="splash-figure__rim" d="M-20 32 C-16 29 16 29 20 32" />
         </g>
       ))}
     </svg>

@@ -437,3 +437,18 @@ TEST_F(BridgeView, RevealItemOpensItsFolder) {
   // No file manager on the test bus: the folder opens in the default program instead.
   EXPECT_TRUE(spin_until([&] { return read_file(log_) == folder + "\n"; })) << read_file(log_);
 }
+
+TEST_F(BridgeView, NotificationObjectIsTheShells) {
+  Page main(web_, *bridge, "main");
+  main.load("zeyo-app://localhost/index.html");
+  // Until the shell shows notifications, the page's object stays at "default" and reports errors instead of
+  // throwing, whatever options it gets.
+  EXPECT_EQ(main.run("const before = Notification.permission;"
+                     "const asked = await Notification.requestPermission();"
+                     "const cyclic = {}; cyclic.self = cyclic;"
+                     "const n = new Notification('Кинолад', {body: 'Новое сообщение', data: cyclic});"
+                     "const outcome = await new Promise((r) => { n.onerror = () => r('error'); n.onshow = () "
+                     "=> r('show'); });"
+                     "return [before, asked, n.title, n.body, outcome]"),
+            (json{{"ok", {"default", "default", "Кинолад", "Новое сообщение", "error"}}}));
+}

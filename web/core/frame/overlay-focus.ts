@@ -67,7 +67,7 @@ export function installOverlayFocus(): () => void {
     nodes.forEach((n) => {
       if (!(n instanceof HTMLElement)) return;
       if (n.classList.contains('zeyo-overlay')) fn(n);
-      n.querySelectorAll<HTMLElement>('.zeyo-overlay').forEach(fn);
+      else n.querySelectorAll<HTMLElement>(':scope > .zeyo-overlay').forEach(fn);
     });
   };
 
@@ -77,7 +77,8 @@ export function installOverlayFocus(): () => void {
       each(r.removedNodes, closed);
     }
   });
-  observer.observe(document.body, { childList: true, subtree: true });
+  // Overlays live directly on the body; watching only its children keeps busy screens cheap.
+  observer.observe(document.body, { childList: true });
   overlays().forEach(opened);
 
   const onKeyDown = (e: KeyboardEvent) => {

@@ -71,6 +71,12 @@ bool spin_until(const std::function<bool()>& done, int seconds = 15) {
   return done();
 }
 
+// Windows by label, as the shell's window system would find them.
+std::map<std::string, GtkWindow*>& windows() {
+  static std::map<std::string, GtkWindow*> w;
+  return w;
+}
+
 // One window with one view, its own content manager, the bridge attached as the shell does.
 struct Page {
   GtkWidget* window;
@@ -87,11 +93,14 @@ struct Page {
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
+    gtk_window_set_title(GTK_WINDOW(window), "Кинолад");
     context = ViewContext{label, label, view, content};
+    windows()[label] = GTK_WINDOW(window);
     bridge.attach(context);
   }
   Page(const Page&) = delete;
   ~Page() {
+    windows().erase(context.window_label);
     bridge_.detach(context);
     gtk_widget_destroy(window);
     g_object_unref(content);
@@ -192,6 +201,10 @@ class BridgeView : public ::testing::Test {
     o.app_name = "Zeyo";
     o.app_version = "0.1.51";
     o.close_to_tray = &close_to_tray;
+    o.find_window = [](const std::string& label) -> GtkWindow* {
+      auto it = windows().find(label);
+      return it == windows().end() ? nullptr : it->second;
+    };
     o.deep_link_current = [] { return std::optional<std::vector<std::string>>({"zeyo://join?code=ABC123"}); };
     bridge = std::make_unique<ShellBridge>(std::move(o));
   }
@@ -451,4 +464,40 @@ TEST_F(BridgeView, NotificationObjectIsTheShells) {
                      "=> r('show'); });"
                      "return [before, asked, n.title, n.body, outcome]"),
             (json{{"ok", {"default", "default", "Кинолад", "Новое сообщение", "error"}}}));
+}
+
+TEST_F(BridgeView, WindowOperationsAnswerForTheSendersWindow) {
+  Page main(web_, *bridge, "main");
+  main.load("zeyo-app://localhost/index.html");
+  GtkWindow* window = GTK_WINDOW(main.window);
+  const int scale = gtk_widget_get_scale_factor(main.window);
+  struct Case {
+    std::string call;
+    json expected;
+  } cases[] = {
+      {"invoke('window_title')", {{"ok", "Кинолад"}}},
+      {"invoke('window_is_visible')", {{"ok", true}}},
+      {"invoke('window_is_minimized')", {{"ok", false}}},
+      {"invoke('window_is_maximized')", {{"ok", false}}},
+      {"invoke('window_inner_size')", {{"ok", {{"width", 640 * scale}, {"height", 480 * scale}}}}},
+      {"invoke('window_theme').then((t) => ['light', 'dark'].includes(t))", {{"ok", true}}},
+      {"invoke('app_name')", {{"ok", "Zeyo"}}},
+      {"invoke('window_request_attention', {level: 'loud'})",
+       {{"error",
+         "invalid args `level` for command `window_request_attention`: expected \"informational\", "
+         "\"critical\" or null"},
+        {"isError", true}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__." + c.call), c.expected) << c.call;
+
+  // Nothing has focus on a bare X server, so attention is asked for until a null level takes it back.
+  ASSERT_FALSE(gtk_window_is_active(window));
+  EXPECT_EQ(
+      main.run("return window.__ZEYO_BRIDGE__.invoke('window_request_attention', {level: 'informational'})"),
+      (json{{"ok", nullptr}}));
+  EXPECT_TRUE(gtk_window_get_urgency_hint(window));
+  EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('window_request_attention', {level: null})"),
+            (json{{"ok", nullptr}}));
+  EXPECT_FALSE(gtk_window_get_urgency_hint(window));
 }

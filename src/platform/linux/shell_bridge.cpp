@@ -116,6 +116,12 @@ ShellBridge::View* ShellBridge::view_by_id(int id) {
 
 void ShellBridge::attach(const ViewContext& ctx) {
   if (!bridged_window(ctx.window_label)) return;
+  // A content manager shared by two views would answer both under the first one's labels.
+  if (g_object_get_data(G_OBJECT(ctx.content), "zeyo-bridge")) {
+    std::cerr << "zeyo-desktop: view " << ctx.view_label << " shares a content manager; it gets no bridge\n";
+    return;
+  }
+  g_object_set_data(G_OBJECT(ctx.content), "zeyo-bridge", this);
   auto v = std::make_unique<View>();
   v->context = ctx;
   WebKitWebView* view = ctx.view;

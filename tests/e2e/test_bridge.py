@@ -11,7 +11,7 @@ import time
 import unittest
 import wave
 
-from shell_driver import Shell
+from shell_driver import BINARY, Shell, WebDriverError
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 REFUSED = "Request refused: missing or wrong bridge key"
@@ -200,3 +200,36 @@ class Bridge(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def shell_pids(home):
+    """Running copies of the shell binary started for this home."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+            with open(f"/proc/{pid}/stat") as f:
+                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            exe = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        if not zombie and exe == os.path.realpath(BINARY) and f"HOME={home}".encode() in env:
+            found.append(int(pid))
+    return found
+
+
+class Restart(unittest.TestCase):
+    def test_process_restart_starts_a_new_copy_after_this_one_ends(self):
+        with Shell() as shell:
+            shell.wait_for("!!window.__ZEYO_BRIDGE__")
+            (old,) = shell_pids(shell.home)
+            try:
+                self.assertIsNone(shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('process_restart')"))
+            except WebDriverError:
+                pass  # the driver may lose the page as the process ends
+            self.assertTrue(wait_until(lambda: shell_pids(shell.home) not in ([], [old]), 20), shell_pids(shell.home))
+            (new,) = shell_pids(shell.home)
+            self.assertNotEqual(new, old)
+            os.kill(new, 15)
+            self.assertTrue(wait_until(lambda: not shell_pids(shell.home), 10))

@@ -1,6 +1,4 @@
 // Built-in operations the pages may use (each already checked against the sender's window label).
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -278,24 +276,23 @@ void ShellBridge::add_builtins() {
 
   d.add_builtin("process_restart", [this](const Sender&, Json&, Reply reply) {
     if (options_.executable.empty() || !options_.quit) return reply(Result::fail("Restart is not available"));
-    // A small waiter starts the new copy once this one has gone, so the single-instance check lets it in.
-    std::vector<std::string> argv = {
-        "/bin/sh",
-        "-c",
-        "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; shift; exec \"$@\"",
-        "zeyo-restart",
-        std::to_string(getpid()),
-        options_.executable};
+    // A small waiter starts the new copy once this one has gone (so the single-instance check lets it in):
+    // it reads a pipe whose only writer is this process, which ends when the process does, reaped or not.
+    std::vector<std::string> argv = {"/bin/sh", "-c", "cat >/dev/null; exec \"$@\" </dev/null",
+                                     "zeyo-restart", options_.executable};
     for (auto& a : restart_args()) argv.push_back(a);
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    gint writer = -1;
     GError* err = nullptr;
-    if (!g_spawn_async(nullptr, cargv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &err)) {
+    if (!g_spawn_async_with_pipes(nullptr, cargv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                                  &writer, nullptr, nullptr, &err)) {
       std::string text = std::string("Could not restart: ") + err->message;
       g_error_free(err);
       return reply(Result::fail(text));
     }
+    // `writer` stays open (close-on-exec) until the process ends.
     reply(Result::of(nullptr));
     options_.quit();
   });

@@ -1,7 +1,6 @@
 // Built-in operations the pages may use (each already checked against the sender's window label).
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "platform/linux/shell_bridge.h"
 
@@ -27,7 +26,9 @@ bool dark_theme() {
   gboolean prefer_dark = FALSE;
   gchar* name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
-  const bool dark = prefer_dark || (name && g_str_has_suffix(g_ascii_strdown(name, -1), "-dark"));
+  gchar* lower = name ? g_ascii_strdown(name, -1) : nullptr;
+  const bool dark = prefer_dark || (lower && g_str_has_suffix(lower, "-dark"));
+  g_free(lower);
   g_free(name);
   return dark;
 }

@@ -1,6 +1,6 @@
 #include "platform/linux/shell_bridge.h"
 
-#include <cmath>
+#include <cstring>
 #include <iostream>
 
 #include "lib/bridge/commands.h"
@@ -10,7 +10,6 @@
 namespace zeyo::linux_platform {
 
 using zeyo::bridge::Json;
-using zeyo::bridge::Reply;
 using zeyo::bridge::Result;
 using zeyo::bridge::Sender;
 

@@ -67,25 +67,29 @@ int main(int argc, char** argv) {
   if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) service_origin = dev;
 #endif
 
-  // The command bridge attaches to every app view as it is created, so it must exist before the main window.
-  bridge.emplace(zeyo::linux_platform::ShellBridge::Options{
-      .app_origin = std::string(zeyo::identity::kAppOrigin),
-      .service_origin = service_origin,
-      .app_name = std::string(zeyo::identity::kProductName),
-      .app_version = std::string(zeyo::build_config().version),
-      .executable = platform.executable,
-      .close_to_tray = &app.context().state.close_to_tray,
-      .autostart = &autostart,
-      .deep_link_current = [&app] { return app.context().deep_links.get_current(); },
-      .find_window = [&windows](const std::string& label) -> GtkWindow* {
-        auto* w = windows.find(label);
-        return w ? w->gtk_window() : nullptr;
-      },
-      .quit = [&windows] { windows.quit(0); },
+  // The command bridge attaches to every app view as it is created, so it must exist before the main window;
+  // a second copy that only hands over never builds it.
+  app.on_first_copy([&] {
+    bridge.emplace(zeyo::linux_platform::ShellBridge::Options{
+        .app_origin = std::string(zeyo::identity::kAppOrigin),
+        .service_origin = service_origin,
+        .app_name = std::string(zeyo::identity::kProductName),
+        .app_version = std::string(zeyo::build_config().version),
+        .executable = platform.executable,
+        .close_to_tray = &app.context().state.close_to_tray,
+        .autostart = &autostart,
+        .deep_link_current = [&app] { return app.context().deep_links.get_current(); },
+        .find_window = [&windows](const std::string& label) -> GtkWindow* {
+          auto* w = windows.find(label);
+          return w ? w->gtk_window() : nullptr;
+        },
+        .quit = [&windows] { windows.quit(0); },
+    });
+    windows.add_view_extension(&*bridge);
+    app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
+      bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
+    };
+    return zeyo::Status::success();
   });
-  windows.add_view_extension(&*bridge);
-  app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
-    bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
-  };
   return app.run(args);
 }

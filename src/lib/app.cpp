@@ -44,16 +44,16 @@ int App::run(const std::vector<std::string>& args) {
     };
   }
 
+  for (auto& hook : first_copy_hooks_) {
+    if (auto status = hook(); !status) {
+      std::cerr << "zeyo-desktop: start-up failed: " << status.error() << "\n";
+      return 1;
+    }
+  }
   auto window = create_main_window();
   if (!window) {
     std::cerr << "zeyo-desktop: cannot create the main window: " << window.error() << "\n";
     return 1;
-  }
-  for (auto& hook : main_window_hooks_) {
-    if (auto status = hook(**window); !status) {
-      std::cerr << "zeyo-desktop: start-up failed: " << status.error() << "\n";
-      return 1;
-    }
   }
   if (auto status = setup_hook(args); !status) {
     std::cerr << "zeyo-desktop: start-up failed: " << status.error() << "\n";

@@ -29,17 +29,16 @@ class App {
 
   ShellContext& context() { return context_; }
 
-  // Runs right after the main window exists (e.g. to attach the command bridge); an error aborts start-up.
-  void on_main_window(std::function<Status(platform::Window&)> hook) {
-    main_window_hooks_.push_back(std::move(hook));
-  }
+  // Runs in the first copy only, after the single-instance check and before the main window exists (e.g. to
+  // install the command bridge, which must see the main view being created). An error aborts start-up.
+  void on_first_copy(std::function<Status()> hook) { first_copy_hooks_.push_back(std::move(hook)); }
 
  private:
   Result<platform::Window*> create_main_window();
   Status setup_hook(const std::vector<std::string>& args);
 
   ShellContext context_;
-  std::vector<std::function<Status(platform::Window&)>> main_window_hooks_;
+  std::vector<std::function<Status()>> first_copy_hooks_;
 };
 
 // The main window's attributes.

@@ -45,6 +45,27 @@ TEST(AppStartup, SecondCopyHandsItsDirectoryAndArgumentsOverAndExitsZeroWithoutA
   }
 }
 
+TEST(AppStartup, FirstCopyHooksRunBeforeTheMainWindowAndNeverInASecondCopy) {
+  for (auto role : {platform::SingleInstance::Role::kFirst, platform::SingleInstance::Role::kSecond}) {
+    fakes::FakePlatform fp;
+    fp.single_instance.role = role;
+    App app(fp.platform);
+    int ran = 0;
+    app.on_first_copy([&] {
+      ++ran;
+      EXPECT_TRUE(fp.windows.windows.empty());
+      return Status::success();
+    });
+    app.run({kExe});
+    EXPECT_EQ(ran, role == platform::SingleInstance::Role::kFirst ? 1 : 0);
+  }
+  fakes::FakePlatform failing;
+  App app(failing.platform);
+  app.on_first_copy([] { return Status(error("no bridge")); });
+  EXPECT_NE(app.run({kExe}), 0);
+  EXPECT_TRUE(failing.windows.windows.empty());
+}
+
 TEST(AppStartup, StartupFailuresEndWithNonZeroCode) {
   fakes::FakePlatform no_display;
   no_display.windows.fail_create = true;

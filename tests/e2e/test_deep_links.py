@@ -1,6 +1,5 @@
 """Links of the zeyo: scheme reaching the real shell: at start, from a second start, and not at all."""
 
-import time
 import unittest
 
 from shell_driver import Shell
@@ -51,8 +50,11 @@ class DeepLinks(unittest.TestCase):
             shell.js(LISTEN, EVENT)
             code, _, output = shell.second_copy(LINK, "zeyo://join?code=OTHER")
             self.assertEqual(code, 0, output)
-            time.sleep(0.5)  # the hand-over was taken before the second copy exited; give the page a moment
-            self.assertEqual(shell.js("return window.__received"), [])
+            # Hand-overs reach the page in order: once a later link has arrived, the earlier start is known
+            # to have delivered nothing.
+            shell.second_copy("zeyo://join?code=LAST")
+            self.assertEqual(shell.wait_for("window.__received.length && window.__received"),
+                             [["zeyo://join?code=LAST"]])
 
 
 class Autostart(unittest.TestCase):

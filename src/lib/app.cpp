@@ -7,18 +7,18 @@
 
 namespace zeyo {
 
-platform::WindowSpec main_window_spec() {
-  platform::WindowSpec spec;
-  spec.label = identity::kMainWindowLabel;
-  spec.title = identity::kMainWindowTitle;
-  spec.url = std::string(identity::kAppOrigin) + "/index.html";
-  spec.width = 1280;
-  spec.height = 800;
-  spec.min_width = 800;
-  spec.min_height = 540;
-  spec.background = {11, 10, 26};  // #0b0a1a, the top of the interface's dark background
-  spec.visible = true;
-  return spec;
+platform::WindowOptions main_window_options() {
+  platform::WindowOptions options;
+  options.label = identity::kMainWindowLabel;
+  options.title = identity::kMainWindowTitle;
+  options.url = std::string(identity::kAppOrigin) + "/index.html";
+  options.width = 1280;
+  options.height = 800;
+  options.min_width = 800;
+  options.min_height = 540;
+  options.background = {11, 10, 26};  // #0b0a1a, the top of the interface's dark background
+  options.visible = true;
+  return options;
 }
 
 int App::run(const std::vector<std::string>& args) {
@@ -63,7 +63,7 @@ int App::run(const std::vector<std::string>& args) {
 }
 
 Result<platform::Window*> App::create_main_window() {
-  return context_.platform.windows.create_window(main_window_spec());
+  return context_.platform.windows.create_window(main_window_options());
 }
 
 Status App::setup_hook(const std::vector<std::string>& args) {

@@ -42,6 +42,6 @@ class App {
 };
 
 // The main window's attributes.
-platform::WindowSpec main_window_spec();
+platform::WindowOptions main_window_options();
 
 }  // namespace zeyo

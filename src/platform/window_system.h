@@ -15,7 +15,7 @@ struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
 };
 
-struct WindowSpec {
+struct WindowOptions {
   std::string label;  // "main", "vk-login", "media-picker", ...
   std::string title;
   std::string url;  // first page, e.g. "zeyo-app://localhost/index.html"
@@ -45,7 +45,7 @@ class WindowSystem {
   virtual ~WindowSystem() = default;
 
   // The window stays owned by the window system until it is closed or the process ends.
-  virtual Result<Window*> create_window(const WindowSpec& spec) = 0;
+  virtual Result<Window*> create_window(const WindowOptions& options) = 0;
   virtual Window* find_window(std::string_view label) = 0;
 
   // Runs the event loop until quit(); returns the exit code given to quit().

@@ -13,8 +13,9 @@ namespace zeyo::fakes {
 
 class FakeWindow : public platform::Window {
  public:
-  explicit FakeWindow(platform::WindowSpec spec) : spec(std::move(spec)), visible(this->spec.visible) {}
-  const std::string& label() const override { return spec.label; }
+  explicit FakeWindow(platform::WindowOptions options)
+      : options(std::move(options)), visible(this->options.visible) {}
+  const std::string& label() const override { return options.label; }
   Status unminimize() override { return step("unminimize"); }
   Status show() override {
     visible = true;
@@ -30,7 +31,7 @@ class FakeWindow : public platform::Window {
     events.emplace_back(std::string(event), std::string(payload));
   }
 
-  platform::WindowSpec spec;
+  platform::WindowOptions options;
   bool visible;
   bool fail_steps = false;  // every step reports an error (the shell must carry on)
   std::vector<std::string> steps;
@@ -45,9 +46,9 @@ class FakeWindow : public platform::Window {
 
 class FakeWindowSystem : public platform::WindowSystem {
  public:
-  Result<platform::Window*> create_window(const platform::WindowSpec& spec) override {
+  Result<platform::Window*> create_window(const platform::WindowOptions& options) override {
     if (fail_create) return error("no display");
-    auto& w = windows[spec.label] = std::make_unique<FakeWindow>(spec);
+    auto& w = windows[options.label] = std::make_unique<FakeWindow>(options);
     return static_cast<platform::Window*>(w.get());
   }
   platform::Window* find_window(std::string_view label) override {

@@ -84,7 +84,7 @@ class WindowSystemTest : public testing::Test {
     std::filesystem::remove_all(dir_);
   }
   LinuxWindow* open_main() {
-    auto window = system_->create_window(main_window_spec());
+    auto window = system_->create_window(main_window_options());
     EXPECT_TRUE(window.ok());
     auto* w = system_->find(std::string("main"));
     wait_loaded(w->web_view());
@@ -106,7 +106,7 @@ TEST_F(WindowSystemTest, MainWindowShowsTheEmbeddedPageOnTheDarkBackground) {
   EXPECT_EQ(std::lround(bg.green * 255), 10);
   EXPECT_EQ(std::lround(bg.blue * 255), 26);
   EXPECT_STREQ(gtk_window_get_title(w->gtk_window()), "Кинолад");
-  EXPECT_FALSE(system_->create_window(main_window_spec()).ok());  // one "main" only
+  EXPECT_FALSE(system_->create_window(main_window_options()).ok());  // one "main" only
 }
 
 TEST_F(WindowSystemTest, ExtensionsAttachBeforeThePageAndAnswerMessages) {

@@ -18,11 +18,11 @@ TEST(AppStartup, FirstCopyOpensTheMainWindowOnTheAppOriginAndRegistersTheScheme)
 
   auto* main = fp.windows.main();
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(main->spec.url, "zeyo-app://localhost/index.html");
-  EXPECT_EQ(main->spec.title, "Кинолад");
-  EXPECT_EQ(main->spec.width, 1280);
-  EXPECT_EQ(main->spec.min_height, 540);
-  EXPECT_EQ(main->spec.background.r, 11);
+  EXPECT_EQ(main->options.url, "zeyo-app://localhost/index.html");
+  EXPECT_EQ(main->options.title, "Кинолад");
+  EXPECT_EQ(main->options.width, 1280);
+  EXPECT_EQ(main->options.min_height, 540);
+  EXPECT_EQ(main->options.background.r, 11);
   EXPECT_TRUE(main->is_visible());
   EXPECT_EQ(fp.windows.runs, 1);
   ASSERT_EQ(fp.url_scheme.calls.size(), 1u);

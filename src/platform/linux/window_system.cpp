@@ -38,19 +38,19 @@ void set_default_icon(const assets::AssetTable& table) {
 
 // ---- LinuxWindow ----------------------------------------------------------------------------------------
 
-LinuxWindow::LinuxWindow(LinuxWindowSystem& system, const platform::WindowSpec& spec)
-    : system_(system), label_(spec.label), content_(adopt(webkit_user_content_manager_new())) {
+LinuxWindow::LinuxWindow(LinuxWindowSystem& system, const platform::WindowOptions& options)
+    : system_(system), label_(options.label), content_(adopt(webkit_user_content_manager_new())) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
+  gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), options.width, options.height);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  if (spec.min_width > 0 || spec.min_height > 0) {
+  if (options.min_width > 0 || options.min_height > 0) {
     GdkGeometry hints{};
-    hints.min_width = spec.min_width;
-    hints.min_height = spec.min_height;
+    hints.min_width = options.min_width;
+    hints.min_height = options.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  paint_background(window_, spec.background);
+  paint_background(window_, options.background);
 
   const gboolean automated = system.options_.automation && label_ == identity::kMainWindowLabel;
   // Media may start without a gesture (a room's video starts when the room opens).
@@ -60,7 +60,7 @@ LinuxWindow::LinuxWindow(LinuxWindowSystem& system, const platform::WindowSpec& 
                                        "user-content-manager", content_.get(), "settings",
                                        system.settings_.get(), "is-controlled-by-automation", automated,
                                        "website-policies", policies.get(), nullptr));
-  const GdkRGBA background = to_rgba(spec.background);
+  const GdkRGBA background = to_rgba(options.background);
   webkit_web_view_set_background_color(view_, &background);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
@@ -70,9 +70,9 @@ LinuxWindow::LinuxWindow(LinuxWindowSystem& system, const platform::WindowSpec& 
   context_ = ViewContext{label_, label_, view_, content_.get()};
   for (ViewExtension* extension : system.extensions_) extension->attach(context_);
 
-  webkit_web_view_load_uri(view_, spec.url.c_str());
+  webkit_web_view_load_uri(view_, options.url.c_str());
   gtk_widget_show_all(window_);
-  if (!spec.visible) gtk_widget_hide(window_);
+  if (!options.visible) gtk_widget_hide(window_);
 }
 
 LinuxWindow::~LinuxWindow() {
@@ -152,13 +152,14 @@ LinuxWindowSystem::~LinuxWindowSystem() {
   if (loop_) g_main_loop_unref(loop_);
 }
 
-Result<platform::Window*> LinuxWindowSystem::create_window(const platform::WindowSpec& spec) {
+Result<platform::Window*> LinuxWindowSystem::create_window(const platform::WindowOptions& options) {
   if (auto started = start(); !started) return error(started.error());
-  if (windows_.contains(spec.label)) return error("a window labelled " + spec.label + " exists already");
-  auto window = std::make_unique<LinuxWindow>(*this, spec);
+  if (windows_.contains(options.label))
+    return error("a window labelled " + options.label + " exists already");
+  auto window = std::make_unique<LinuxWindow>(*this, options);
   if (!window->window_ || !window->view_) return error("GTK could not create the window");
   auto* raw = window.get();
-  windows_.emplace(spec.label, std::move(window));
+  windows_.emplace(options.label, std::move(window));
   return static_cast<platform::Window*>(raw);
 }
 

@@ -22,7 +22,7 @@ class LinuxWindowSystem;
 
 class LinuxWindow : public platform::Window {
  public:
-  LinuxWindow(LinuxWindowSystem& system, const platform::WindowSpec& spec);
+  LinuxWindow(LinuxWindowSystem& system, const platform::WindowOptions& options);
   ~LinuxWindow() override;
 
   const std::string& label() const override { return label_; }
@@ -61,7 +61,7 @@ class LinuxWindowSystem : public platform::WindowSystem {
   explicit LinuxWindowSystem(Options options);
   ~LinuxWindowSystem() override;
 
-  Result<platform::Window*> create_window(const platform::WindowSpec& spec) override;
+  Result<platform::Window*> create_window(const platform::WindowOptions& options) override;
   platform::Window* find_window(std::string_view label) override;
   int run() override;
   void quit(int exit_code) override;

@@ -47,7 +47,11 @@ int main(int argc, char** argv) {
       .automation = automation,
   });
   zeyo::linux_platform::LinuxSingleInstance single_instance;
-  zeyo::linux_platform::XdgUrlSchemeRegistrar url_scheme;
+  zeyo::linux_platform::XdgUrlSchemeRegistrar url_scheme({}, {}, [] {
+    auto png = zeyo::assets::embedded_assets().find("/zeyo-icon.png");
+    auto bytes = png ? zeyo::assets::decompress(*png) : zeyo::Result<std::string>(zeyo::error("no icon"));
+    return bytes ? std::move(*bytes) : std::string();
+  });
   zeyo::linux_platform::XdgAutostart autostart;
 
   std::error_code ec;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/linux/gobject_ptr.h"
+
 namespace zeyo::linux_platform {
 namespace {
 
@@ -40,7 +42,7 @@ TEST_F(XdgEntriesTest, SchemeRegistrationWritesAHandlerEntryAndMakesItTheDefault
   write(dir_ + "/config/mimeapps.list",
         "# mine\n[Default Applications]\ntext/html=firefox.desktop;\n\n[Added "
         "Associations]\nimage/png=gimp.desktop;\n");
-  XdgUrlSchemeRegistrar registrar(dir_ + "/data", dir_ + "/config");
+  XdgUrlSchemeRegistrar registrar(dir_ + "/data", dir_ + "/config", [] { return "\x89PNG icon"; });
   const std::string exe =
       dir_ + "/Кинолад app/zeyo-desktop";  // GIO accepts entries of existing programs only
   write(exe, "#!/bin/sh\n");
@@ -59,6 +61,11 @@ TEST_F(XdgEntriesTest, SchemeRegistrationWritesAHandlerEntryAndMakesItTheDefault
   EXPECT_EQ(argv[0], exe);
   EXPECT_STREQ(argv[1], "%u");
   g_strfreev(argv);
+  EXPECT_EQ(read(registrar.icon_file()), "\x89PNG icon");
+  GIcon* icon = g_app_info_get_icon(G_APP_INFO(info));
+  ASSERT_TRUE(G_IS_FILE_ICON(icon));
+  GCharPtr icon_path(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon))));
+  EXPECT_EQ(icon_path.get(), registrar.icon_file());
   g_object_unref(info);
 
   const std::string list = read(dir_ + "/config/mimeapps.list");

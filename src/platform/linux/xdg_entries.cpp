@@ -64,18 +64,29 @@ std::string desktop_exec_line(const std::string& executable, const std::string& 
   return args.empty() ? escaped : escaped + " " + args;
 }
 
-XdgUrlSchemeRegistrar::XdgUrlSchemeRegistrar(std::string data_dir, std::string config_dir)
+XdgUrlSchemeRegistrar::XdgUrlSchemeRegistrar(std::string data_dir, std::string config_dir,
+                                             std::function<std::string()> icon_png)
     : data_dir_(or_default(std::move(data_dir), g_get_user_data_dir())),
-      config_dir_(or_default(std::move(config_dir), g_get_user_config_dir())) {}
+      config_dir_(or_default(std::move(config_dir), g_get_user_config_dir())),
+      icon_png_(std::move(icon_png)) {}
 
 std::string XdgUrlSchemeRegistrar::desktop_file() const {
   return data_dir_ + "/applications/" + desktop_id();
 }
 
+std::string XdgUrlSchemeRegistrar::icon_file() const {
+  return data_dir_ + "/" + std::string(identity::kAppId) + "/zeyo-icon.png";
+}
+
 Status XdgUrlSchemeRegistrar::register_scheme(std::string_view scheme, const std::string& executable) {
   const std::string mime = "x-scheme-handler/" + std::string(scheme);
-  if (auto s = write_if_changed(desktop_file(), entry(desktop_exec_line(executable, "%u"),
-                                                      "NoDisplay=true\nMimeType=" + mime + ";\n"));
+  std::string icon_line;
+  if (const std::string png = icon_png_ ? icon_png_() : std::string(); !png.empty()) {
+    if (write_if_changed(icon_file(), png).ok()) icon_line = "Icon=" + icon_file() + "\n";
+  }
+  if (auto s = write_if_changed(
+          desktop_file(),
+          entry(desktop_exec_line(executable, "%u"), icon_line + "NoDisplay=true\nMimeType=" + mime + ";\n"));
       !s) {
     return s;
   }

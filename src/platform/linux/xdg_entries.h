@@ -4,6 +4,7 @@
 //   Autostart:  $XDG_CONFIG_HOME/autostart/<id>.desktop starting the program with --autostart.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/autostart.h"
@@ -16,14 +17,19 @@ std::string desktop_exec_line(const std::string& executable, const std::string& 
 
 class XdgUrlSchemeRegistrar : public platform::UrlSchemeRegistrar {
  public:
-  // Empty directories mean the user's XDG data and config directories.
-  explicit XdgUrlSchemeRegistrar(std::string data_dir = {}, std::string config_dir = {});
+  // Empty directories mean the user's XDG data and config directories. `icon_png`, when given, is asked for
+  // the icon's PNG bytes at registration; they are written beside the profile and named by the entry, so
+  // launchers and "open with" lists show the app's icon.
+  explicit XdgUrlSchemeRegistrar(std::string data_dir = {}, std::string config_dir = {},
+                                 std::function<std::string()> icon_png = {});
   Status register_scheme(std::string_view scheme, const std::string& executable) override;
 
   std::string desktop_file() const;
+  std::string icon_file() const;
 
  private:
   std::string data_dir_, config_dir_;
+  std::function<std::string()> icon_png_;
 };
 
 class XdgAutostart : public platform::Autostart {

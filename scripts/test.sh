@@ -18,5 +18,6 @@ for s in "${suites[@]}"; do
     failed+=("$s"); echo "=== $s: FAILED ($(( $(date +%s) - t0 )) s) ==="
   fi
 done
-echo "suites: ${passed} passed, ${#failed[@]} failed in $(( $(date +%s) - start )) s ${failed[*]:-}"
+echo "all suites took $(( $(date +%s) - start )) s${failed[*]:+; failed: ${failed[*]}}"
+echo "suites: ${passed} passed, ${#failed[@]} failed"
 ((${#failed[@]} == 0))

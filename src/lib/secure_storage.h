@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "lib/identity.h"
+
 namespace zeyo::secure {
 
-inline constexpr std::string_view kAppId = "ru.tarnwell.zeyo";
+using identity::kAppId;
 
 // Platform limits, in UTF-16 code units (what the credential store counts).
 inline constexpr std::size_t kMaxUserName = 513;

@@ -1,4 +1,4 @@
-import { expect, openIdentityPage, settled, test } from './fixtures';
+import { expect, signInAs, settled, test } from './fixtures';
 
 test('the banner follows the service going down and coming back, and the browser going offline', async ({
   page,
@@ -6,9 +6,7 @@ test('the banner follows the service going down and coming back, and the browser
   service,
 }) => {
   await page.goto('/');
-  await openIdentityPage(page);
-  await page.getByRole('button', { name: 'Войти как Тимур' }).click();
-  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await signInAs(page, 'Тимур');
 
   // Every try of the start-up `auth/me` meets 503: the session stays usable and the service counts as down.
   await service.control('POST', 'faults', { path_prefix: 'auth/me', status: 503, count: 3 });

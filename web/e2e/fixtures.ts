@@ -57,6 +57,14 @@ export async function openIdentityPage(page: Page, provider = 'Войти с Я�
   await expect(page).toHaveTitle(/Локальный вход/);
 }
 
+/** Signs a demo account in through the local identity page and waits for the frame, splash gone. */
+export async function signInAs(page: Page, who: string): Promise<void> {
+  await openIdentityPage(page);
+  await page.getByRole('button', { name: `Войти как ${who}` }).click();
+  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await expect(page.locator('.start-splash')).toHaveCount(0);
+}
+
 /** The id of the signed-in user, as the interface cached it. */
 export async function signedInUserId(page: Page): Promise<string> {
   const id = await page.evaluate(() => JSON.parse(localStorage.getItem('zeyo.cachedUser') ?? '{}').id);

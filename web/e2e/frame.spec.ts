@@ -1,12 +1,5 @@
-import { expect, openIdentityPage, snapshot, test } from './fixtures';
+import { expect, signInAs, snapshot, test } from './fixtures';
 import type { Page } from '@playwright/test';
-
-async function signInAs(page: Page, who: string) {
-  await openIdentityPage(page);
-  await page.getByRole('button', { name: `Войти как ${who}` }).click();
-  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
-  await expect(page.locator('.start-splash')).toHaveCount(0);
-}
 
 const title = (page: Page) => page.locator('.frame-toolbar__title');
 

@@ -1,4 +1,4 @@
-import { expect, openIdentityPage, snapshot, test } from './fixtures';
+import { expect, signInAs, snapshot, test } from './fixtures';
 
 test('an invitation address opened signed out shows the invitation and is consumed after sign-in', async ({
   page,
@@ -21,9 +21,7 @@ test('an invitation address opened signed out shows the invitation and is consum
   expect(await page.evaluate(() => sessionStorage.getItem('zeyo.pendingJoin'))).toBe('ABC123');
   await snapshot(page, 'sign-in-invitation');
 
-  await openIdentityPage(page);
-  await page.getByRole('button', { name: 'Войти как Лиза' }).click();
-  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await signInAs(page, 'Лиза');
   await expect(page.locator('.frame-toolbar__title')).toHaveText('Комнаты');
   await expect.poll(() => page.evaluate(() => sessionStorage.getItem('zeyo.pendingJoin'))).toBeNull();
 
@@ -54,9 +52,7 @@ test('a meeting link retries through service trouble and then hands over its roo
   service,
 }) => {
   await page.goto('/');
-  await openIdentityPage(page);
-  await page.getByRole('button', { name: 'Войти как Тимур' }).click();
-  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await signInAs(page, 'Тимур');
 
   await service.control('POST', 'faults', { path_prefix: 'meet/', status: 503, count: 2 });
   await page.goto('/join?meet=demomeeting1');
@@ -69,9 +65,7 @@ test('a meeting link retries through service trouble and then hands over its roo
 
 test('an unknown meeting says so and stops', async ({ page }) => {
   await page.goto('/');
-  await openIdentityPage(page);
-  await page.getByRole('button', { name: 'Войти как Тимур' }).click();
-  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await signInAs(page, 'Тимур');
   await page.goto('/?meet=nosuchmeet12');
   await expect(page.getByRole('alert')).toHaveText('Ссылка-встреча недоступна.');
   expect(await page.evaluate(() => sessionStorage.getItem('zeyo.pendingMeet'))).toBeNull();

@@ -24,9 +24,16 @@ function guard(secret: string) {
 }
 
 const userIdSchema = { type: 'string', minLength: 1, maxLength: 128 } as const;
+const userOnlyBody = {
+  type: 'object',
+  additionalProperties: false,
+  required: ['user_id'],
+  properties: { user_id: userIdSchema },
+} as const;
 
 export function registerTestControl(app: FastifyInstance, ctx: AppContext, secret: string): void {
   const base = { config: { auth: 'none' as const }, onRequest: guard(secret) };
+  const userOnly = { ...base, schema: { body: userOnlyBody } };
   const userOrFail = (id: string) => {
     if (!getUser(ctx.db, id)) throw notFound('Нет такого пользователя.');
   };
@@ -106,44 +113,16 @@ export function registerTestControl(app: FastifyInstance, ctx: AppContext, secre
     },
   );
 
-  app.post<{ Body: { user_id: string } }>(
-    '/zeyo-api/__test/unban',
-    {
-      ...base,
-      schema: {
-        body: {
-          type: 'object',
-          additionalProperties: false,
-          required: ['user_id'],
-          properties: { user_id: userIdSchema },
-        },
-      },
-    },
-    async (req, reply) => {
-      userOrFail(req.body.user_id);
-      setBan(ctx.db, req.body.user_id, false);
-      return reply.code(204).send();
-    },
-  );
+  app.post<{ Body: { user_id: string } }>('/zeyo-api/__test/unban', userOnly, async (req, reply) => {
+    userOrFail(req.body.user_id);
+    setBan(ctx.db, req.body.user_id, false);
+    return reply.code(204).send();
+  });
 
-  app.post<{ Body: { user_id: string } }>(
-    '/zeyo-api/__test/revoke-tokens',
-    {
-      ...base,
-      schema: {
-        body: {
-          type: 'object',
-          additionalProperties: false,
-          required: ['user_id'],
-          properties: { user_id: userIdSchema },
-        },
-      },
-    },
-    async (req) => {
-      userOrFail(req.body.user_id);
-      return { revoked: revokeTokens(ctx.db, req.body.user_id) };
-    },
-  );
+  app.post<{ Body: { user_id: string } }>('/zeyo-api/__test/revoke-tokens', userOnly, async (req) => {
+    userOrFail(req.body.user_id);
+    return { revoked: revokeTokens(ctx.db, req.body.user_id) };
+  });
 
   // Rooms and meetings for invitation tests, until the room features create them for real.
   app.post<{

@@ -4,7 +4,7 @@ import { Button } from '../../kit/button';
 import { askConfirm } from '../../kit/confirm-dialog';
 import { displayName } from '../../kit/format';
 import { Spinner } from '../../kit/spinner';
-import { apiRequest, errorText } from '../api';
+import { deleteAccount } from '../session/account';
 import { SessionStore } from '../session/session-store';
 import { Card } from './card';
 import { SettingsUi } from './settings-pages';
@@ -58,18 +58,15 @@ function DangerZone() {
     });
     if (!ok) return;
     setDeleting(true);
-    try {
-      await apiRequest('DELETE', 'auth/me');
-      await SessionStore.getState().logout();
-    } catch (e) {
-      setDeleting(false);
-      await askConfirm({
-        title: 'Не удалось удалить аккаунт',
-        text: errorText(e),
-        confirmLabel: 'Понятно',
-        cancelLabel: null,
-      });
-    }
+    const failure = await deleteAccount();
+    if (failure === null) return;
+    setDeleting(false);
+    await askConfirm({
+      title: 'Не удалось удалить аккаунт',
+      text: failure,
+      confirmLabel: 'Понятно',
+      cancelLabel: null,
+    });
   };
   return (
     <Card title="Опасная зона" tone="danger">

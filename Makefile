@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what they need first.
 .PHONY: run test setup build build-web build-shell build-windows lint
 
-run: setup build
+run: setup build-web
 	@bash scripts/run.sh
 
 test: setup

@@ -7,4 +7,5 @@ bash scripts/build-web.sh
 if [[ ! -f build/CMakeCache.txt ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEYO_WERROR=ON >/dev/null
 fi
-cmake --build build -j2
+# Extra arguments go to the build, e.g. `--target zeyo-desktop` to skip the tests.
+cmake --build build -j2 "$@"

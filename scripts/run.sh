@@ -8,15 +8,26 @@ origin="http://$host:$port"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/zeyo-localservice"
 mkdir -p "$data"
 
+display=""
+[[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && display=yes
+# Build before the service starts, so nothing waits on a compiler.
+[[ -n "$display" ]] && bash scripts/build-shell.sh --target zeyo-desktop
+
 (cd localservice && ZEYO_DB="$data/zeyo.sqlite" exec npm start --silent) &
 svc=$!
 trap 'kill $svc 2>/dev/null || true' EXIT INT TERM
-for _ in $(seq 1 100); do
-  curl -fs "$origin/zeyo-api/health" >/dev/null 2>&1 && break
+up=""
+for _ in $(seq 1 150); do
+  if curl -fs "$origin/zeyo-api/health" >/dev/null 2>&1; then up=yes; break; fi
+  kill -0 $svc 2>/dev/null || break
   sleep 0.1
 done
+if [[ -z "$up" ]]; then
+  echo "run: the local service did not come up at $origin (is the port $port taken?)" >&2
+  exit 1
+fi
 
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+if [[ -n "$display" ]]; then
   ./build/zeyo-desktop
 else
   echo "No display here: the browser version of Кинолад is at $origin/"

@@ -14,6 +14,7 @@
 #include "lib/identity.h"
 #include "platform/linux/shell_bridge.h"
 #include "platform/linux/single_instance.h"
+#include "platform/linux/tray.h"
 #include "platform/linux/window_system.h"
 #include "platform/linux/xdg_entries.h"
 
@@ -47,11 +48,12 @@ int main(int argc, char** argv) {
       .automation = automation,
   });
   zeyo::linux_platform::LinuxSingleInstance single_instance;
-  zeyo::linux_platform::XdgUrlSchemeRegistrar url_scheme({}, {}, [] {
+  const auto icon_png = [] {
     auto png = zeyo::assets::embedded_assets().find("/zeyo-icon.png");
     auto bytes = png ? zeyo::assets::decompress(*png) : zeyo::Result<std::string>(zeyo::error("no icon"));
     return bytes ? std::move(*bytes) : std::string();
-  });
+  };
+  zeyo::linux_platform::XdgUrlSchemeRegistrar url_scheme({}, {}, icon_png);
   zeyo::linux_platform::XdgAutostart autostart;
 
   std::error_code ec;
@@ -88,11 +90,26 @@ int main(int argc, char** argv) {
           return w ? w->gtk_window() : nullptr;
         },
         .quit = [&windows] { windows.quit(0); },
+        .notification_icon = url_scheme.icon_file(),
     });
     windows.add_view_extension(&*bridge);
     app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
       bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
     };
+    return zeyo::Status::success();
+  });
+  // Declared after the windows, so the icon leaves the panel before they close.
+  std::optional<zeyo::linux_platform::LinuxTray> tray;
+  app.on_setup([&] {
+    const std::string icon = url_scheme.icon_file();
+    tray.emplace(zeyo::linux_platform::LinuxTray::Options{
+        .icon_path = zeyo::linux_platform::write_icon_file(icon, icon_png()) ? icon : std::string(),
+        .on_action =
+            [&](zeyo::shell::TrayAction action) {
+              if (action == zeyo::shell::TrayAction::kQuit) return windows.quit(0);
+              app.show_main_window();
+            },
+    });
     return zeyo::Status::success();
   });
   return app.run(args);

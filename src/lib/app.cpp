@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "lib/handover.h"
+#include "shell/close_to_tray.h"
 
 namespace zeyo {
 
@@ -44,6 +45,8 @@ int App::run(const std::vector<std::string>& args) {
     };
   }
 
+  shell::install_close_handler(context_);
+
   for (auto& hook : first_copy_hooks_) {
     if (auto status = hook(); !status) {
       std::cerr << "zeyo-desktop: start-up failed: " << status.error() << "\n";
@@ -68,6 +71,8 @@ Result<platform::Window*> App::create_main_window() {
 
 Status App::setup_hook(const std::vector<std::string>& args) {
   auto& platform = context_.platform;
+  for (auto& hook : setup_hooks_)
+    if (auto status = hook(); !status) return status;
   // Registering the scheme at every start keeps the entry pointing at the current executable; a failure
   // only means links will not reach us, so it is ignored.
   (void)platform.url_scheme.register_scheme(identity::kDeepLinkScheme, platform.executable);

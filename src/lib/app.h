@@ -33,12 +33,17 @@ class App {
   // install the command bridge, which must see the main view being created). An error aborts start-up.
   void on_first_copy(std::function<Status()> hook) { first_copy_hooks_.push_back(std::move(hook)); }
 
+  // Runs in the set-up hook, after the main window exists and before the URL scheme is registered (the
+  // tray is built here). An error aborts start-up.
+  void on_setup(std::function<Status()> hook) { setup_hooks_.push_back(std::move(hook)); }
+
  private:
   Result<platform::Window*> create_main_window();
   Status setup_hook(const std::vector<std::string>& args);
 
   ShellContext context_;
   std::vector<std::function<Status()>> first_copy_hooks_;
+  std::vector<std::function<Status()>> setup_hooks_;
 };
 
 // The main window's attributes.

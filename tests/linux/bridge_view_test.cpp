@@ -234,8 +234,14 @@ TEST_F(BridgeView, PageInvokesCommandsThroughTheBridge) {
       {"invoke('set_close_to_tray', {enabled: 'true'})",
        {{"error", "invalid args `enabled` for command `set_close_to_tray`: expected a boolean, got a string"},
         {"isError", true}}},
-      {"invoke('notification_notify', {title: 't'})",
-       {{"error", "System notifications are not available yet"}, {"isError", true}}},
+      {"invoke('notification_notify', {body: 'b'})",
+       {{"error", "invalid args `title` for command `notification_notify`: the argument is missing"},
+        {"isError", true}}},
+      {"invoke('notification_notify', {title: 't', body: 5})",
+       {{"error", "invalid args `body` for command `notification_notify`: expected a string"},
+        {"isError", true}}},
+      {"invoke('notification_is_permission_granted')", {{"ok", true}}},
+      {"invoke('notification_request_permission')", {{"ok", "granted"}}},
       {"invoke('webview_set_zoom', {value: 1.25})", {{"ok", nullptr}}},
       {"invoke('opener_open_url', {url: 'file:///etc/passwd'})",
        {{"error",
@@ -451,19 +457,112 @@ TEST_F(BridgeView, RevealItemOpensItsFolder) {
   EXPECT_TRUE(spin_until([&] { return read_file(log_) == folder + "\n"; })) << read_file(log_);
 }
 
-TEST_F(BridgeView, NotificationObjectIsTheShells) {
+// A notification server of our own, on a private session bus: it records every Notify it is sent.
+class NotificationServer {
+ public:
+  NotificationServer() {
+    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+    const std::string display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+    g_test_dbus_up(bus_);                        // the shell's session bus from here on
+    g_setenv("DISPLAY", display.c_str(), TRUE);  // GTestDBus clears it; the web process needs it
+    conn_ = g_dbus_connection_new_for_address_sync(
+        g_test_dbus_get_bus_address(bus_),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+  }
+  ~NotificationServer() {
+    if (owner_) g_bus_unown_name(owner_);
+    if (object_) g_dbus_connection_unregister_object(conn_, object_);
+    g_object_unref(conn_);
+    g_test_dbus_stop(bus_);
+    g_object_unref(bus_);
+  }
+
+  void serve() {
+    static const char* xml =
+        "<node><interface name='org.freedesktop.Notifications'>"
+        "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
+        "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+        "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
+        "<arg type='u' direction='out'/></method></interface></node>";
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
+           GDBusMethodInvocation* call, gpointer self) {
+          const gchar *app, *icon, *title, *body;
+          guint32 replaces;
+          gint32 timeout;
+          GVariant* hints;
+          GVariantIter* actions;
+          g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &title, &body, &actions,
+                        &hints, &timeout);
+          const gchar* entry = nullptr;
+          g_variant_lookup(hints, "desktop-entry", "&s", &entry);
+          static_cast<NotificationServer*>(self)->got.push_back({{"app", app},
+                                                                 {"icon", icon},
+                                                                 {"title", title},
+                                                                 {"body", body},
+                                                                 {"entry", entry ? entry : ""}});
+          g_variant_iter_free(actions);
+          g_variant_unref(hints);
+          g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 7u));
+        },
+        nullptr,
+        nullptr,
+        {}};
+    object_ = g_dbus_connection_register_object(conn_, "/org/freedesktop/Notifications", info->interfaces[0],
+                                                &vtable, this, nullptr, nullptr);
+    g_dbus_node_info_unref(info);
+    owner_ = g_bus_own_name_on_connection(
+        conn_, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer self) {
+          static_cast<NotificationServer*>(self)->owned = true;
+        },
+        nullptr, this, nullptr);
+    EXPECT_TRUE(spin_until([&] { return owned; }));
+  }
+
+  std::vector<json> got;
+  bool owned = false;
+
+ private:
+  GTestDBus* bus_ = nullptr;
+  GDBusConnection* conn_ = nullptr;
+  guint object_ = 0, owner_ = 0;
+};
+
+TEST_F(BridgeView, NotificationsReachTheDesktopsNotificationServer) {
+  NotificationServer server;
   Page main(web_, *bridge, "main");
   main.load("zeyo-app://localhost/index.html");
-  // Until the shell shows notifications, the page's object stays at "default" and reports errors instead of
-  // throwing, whatever options it gets.
-  EXPECT_EQ(main.run("const before = Notification.permission;"
-                     "const asked = await Notification.requestPermission();"
-                     "const cyclic = {}; cyclic.self = cyclic;"
-                     "const n = new Notification('Кинолад', {body: 'Новое сообщение', data: cyclic});"
-                     "const outcome = await new Promise((r) => { n.onerror = () => r('error'); n.onshow = () "
-                     "=> r('show'); });"
-                     "return [before, asked, n.title, n.body, outcome]"),
-            (json{{"ok", {"default", "default", "Кинолад", "Новое сообщение", "error"}}}));
+
+  // Nobody serves notifications yet: the page's object reports an error instead of throwing.
+  const auto failed = main.run(
+      "const n = new Notification('Кинолад', {body: 'Новое сообщение'});"
+      "const outcome = await new Promise((r) => { n.onerror = () => r('error'); n.onshow = () => r('show'); "
+      "});"
+      "let text = ''; try { await window.__ZEYO_BRIDGE__.invoke('notification_notify', {title: 'x'}); }"
+      " catch (e) { text = e.message; }"
+      "return [outcome, text.startsWith('Could not show the notification: ')]");
+  EXPECT_EQ(failed, (json{{"ok", {"error", true}}}));
+  EXPECT_TRUE(server.got.empty());
+
+  server.serve();
+  const auto shown = main.run(
+      "const asked = await Notification.requestPermission();"
+      "const cyclic = {}; cyclic.self = cyclic;"
+      "const n = new Notification('Кинолад', {body: 'Аня: привет 👋', data: cyclic});"
+      "const outcome = await new Promise((r) => { n.onerror = () => r('error'); n.onshow = () => r('show'); "
+      "});"
+      "return [asked, Notification.permission, n.title, n.body, outcome]");
+  EXPECT_EQ(shown, (json{{"ok", {"granted", "granted", "Кинолад", "Аня: привет 👋", "show"}}}));
+  ASSERT_EQ(server.got.size(), 1u);
+  EXPECT_EQ(server.got[0], (json{{"app", "Zeyo"},
+                                 {"icon", ""},
+                                 {"title", "Кинолад"},
+                                 {"body", "Аня: привет 👋"},
+                                 {"entry", "ru.tarnwell.zeyo"}}));
 }
 
 TEST_F(BridgeView, WindowOperationsAnswerForTheSendersWindow) {

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "lib/identity.h"
+#include "platform/linux/notifier.h"
 #include "platform/linux/shell_bridge.h"
 
 namespace zeyo::linux_platform {
@@ -202,11 +204,24 @@ void ShellBridge::add_builtins() {
     reply(links ? Result::of(Json(*links)) : Result::of(nullptr));
   });
 
-  for (const char* name :
-       {"notification_is_permission_granted", "notification_request_permission", "notification_notify"})
-    d.add_builtin(name, [](const Sender&, Json&, Reply r) {
-      r(Result::fail("System notifications are not available yet"));
+  // The desktop's notification service needs no permission from the user.
+  d.add_builtin("notification_is_permission_granted",
+                [](const Sender&, Json&, Reply r) { r(Result::of(true)); });
+  d.add_builtin("notification_request_permission",
+                [](const Sender&, Json&, Reply r) { r(Result::of("granted")); });
+  d.add_builtin("notification_notify", [this](const Sender&, Json& args, Reply reply) {
+    Notification n{options_.app_name, std::string(identity::kAppId), options_.notification_icon, {}, {}};
+    if (auto err = zeyo::bridge::read_string(args, "title", "notification_notify", n.title))
+      return reply(Result::fail(*err));
+    if (const auto body = args.find("body"); body != args.end() && !body->is_null()) {
+      if (!body->is_string())
+        return reply(Result::fail(invalid_args("body", "notification_notify", "expected a string")));
+      n.body = body->get<std::string>();
+    }
+    send_notification(n, [reply](std::optional<std::string> err) {
+      reply(err ? Result::fail(*err) : Result::of(nullptr));
     });
+  });
   for (const char* name : {"updater_check", "updater_download", "updater_install"})
     d.add_builtin(name,
                   [](const Sender&, Json&, Reply r) { r(Result::fail("Updates are not available yet")); });

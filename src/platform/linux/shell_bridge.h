@@ -34,7 +34,8 @@ class ShellBridge : public ViewExtension {
     platform::Autostart* autostart = nullptr;        // none: the operations answer an error
     std::function<std::optional<std::vector<std::string>>()> deep_link_current;
     std::function<GtkWindow*(const std::string& label)> find_window;
-    std::function<void()> quit;  // ends the event loop; restart spawns the new copy first
+    std::function<void()> quit;     // ends the event loop; restart spawns the new copy first
+    std::string notification_icon;  // PNG path shown with system notifications; may be empty
   };
 
   explicit ShellBridge(Options options);

@@ -4,7 +4,10 @@ import { startInviteHandling } from '../invites/invite-handling';
 import { startPrefs } from '../prefs/prefs-store';
 import { startTheme } from '../prefs/theme-store';
 import { SessionStore } from '../session/session-store';
-import { isDesktop, listen } from '../shell';
+import { registerSettingsPage } from '../settings/settings-pages';
+import { isDesktop } from '../shell';
+import { SystemPage } from '../tray/system-page';
+import { onHiddenToTray, startTrayHandling } from '../tray/tray';
 import { installOverlayFocus } from './overlay-focus';
 import { RoomLink } from './room-link';
 
@@ -37,7 +40,9 @@ export function startApp(): void {
   startConnectivityWatch();
   installOverlayFocus();
   void startInviteHandling();
-  if (isDesktop()) listen('zeyo-hidden-to-tray', leaveRoom);
+  startTrayHandling();
+  onHiddenToTray(leaveRoom);
+  if (isDesktop()) registerSettingsPage('system', SystemPage);
   // Signing out, by hand or because the token died, takes the user out of the room.
   SessionStore.subscribe((s, prev) => {
     if (s.state === 'unauthorized' && prev.state !== 'unauthorized') leaveRoom();

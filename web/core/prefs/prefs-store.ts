@@ -1,5 +1,6 @@
 import { defineStore } from '../../kit/store';
 import { invoke, isDesktop } from '../shell';
+import { setCloseToTray } from '../tray/tray';
 
 export interface Prefs {
   accent: number;
@@ -100,9 +101,7 @@ export function applyPrefs(next: Prefs, prev: Prefs | null): void {
   root.style.setProperty('--accent-end', rgb(end));
   root.setAttribute('data-motion', next.animations ? 'on' : 'off');
   if (!isDesktop()) return;
-  if (!prev || prev.closeToTray !== next.closeToTray) {
-    invoke('set_close_to_tray', { enabled: next.closeToTray }).catch((e) => console.warn('close_to_tray', e));
-  }
+  if (!prev || prev.closeToTray !== next.closeToTray) setCloseToTray(next.closeToTray);
   if (!prev || prev.textScale !== next.textScale) {
     invoke('webview_set_zoom', { value: ZOOMS[next.textScale] ?? 1 }).catch((e) =>
       console.warn('setZoom', e),

@@ -15,11 +15,13 @@ export function SwitchRow({
   text,
   checked,
   onChange,
+  disabled,
 }: {
   label: string;
   text?: string;
   checked: boolean;
   onChange: (v: boolean) => void;
+  disabled?: boolean;
 }) {
   const id = useId();
   return (
@@ -30,7 +32,7 @@ export function SwitchRow({
         </label>
         {text && <p className="settings-row__hint">{text}</p>}
       </div>
-      <Switch id={id} checked={checked} onChange={onChange} />
+      <Switch id={id} checked={checked} onChange={onChange} disabled={disabled} />
     </div>
   );
 }

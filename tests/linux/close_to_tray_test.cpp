@@ -1,0 +1,128 @@
+// Closing real GTK windows with the shell's close handler: the main window hides to the tray and its page
+// hears about it, or it closes and the run loop ends.
+#include "shell/close_to_tray.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "fakes/fake_platform.h"
+#include "lib/app.h"
+#include "platform/linux/window_system.h"
+
+namespace zeyo::linux_platform {
+namespace {
+
+template <typename F>
+bool spin_until(F done, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+  return done();
+}
+
+std::string page_eval(WebKitWebView* view, const std::string& body) {
+  struct Out {
+    bool done = false;
+    std::string json;
+  } out;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Out*>(data);
+        GError* err = nullptr;
+        if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                result, &err)) {
+          char* json = jsc_value_to_json(v, 0);
+          out->json = json ? json : "undefined";
+          g_free(json);
+          g_object_unref(v);
+        } else {
+          out->json = std::string("error: ") + err->message;
+          g_error_free(err);
+        }
+        out->done = true;
+      },
+      &out);
+  spin_until([&] { return out.done; });
+  return out.json;
+}
+
+struct TempDir {
+  std::string path = [] {
+    gchar* dir = g_dir_make_tmp("zeyo-tray-XXXXXX", nullptr);
+    std::string out = dir;
+    g_free(dir);
+    return out;
+  }();
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+class CloseToTrayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // What the command bridge does for events: every open window's pages hear them.
+    context_.emit = [this](std::string_view event, std::string_view payload) {
+      for (const char* label : {"main", "vk-login"})
+        if (auto* w = system_.find_window(label)) w->emit(event, payload);
+    };
+    shell::install_close_handler(context_);
+  }
+
+  LinuxWindow* open(const std::string& label) {
+    auto options = main_window_options();
+    options.label = label;
+    EXPECT_TRUE(system_.create_window(options).ok());
+    auto* w = system_.find(label);
+    spin_until(
+        [&] { return !webkit_web_view_is_loading(w->web_view()) && webkit_web_view_get_uri(w->web_view()); });
+    spin_until([&] { return page_eval(w->web_view(), "return document.readyState") == "\"complete\""; });
+    page_eval(w->web_view(),
+              "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail));"
+              "window.__ticks = 0; setInterval(() => __ticks++, 5); return true");
+    return w;
+  }
+
+  static std::string heard(LinuxWindow* w) {
+    return page_eval(w->web_view(), "return __got.map(d => [d.event, d.payload])");
+  }
+
+  TempDir dir_;
+  LinuxWindowSystem system_{{&assets::embedded_assets(), dir_.path + "/data", dir_.path + "/cache", false}};
+  fakes::FakeSingleInstance single_instance_;
+  fakes::FakeUrlSchemeRegistrar url_scheme_;
+  fakes::FakeAutostart autostart_;
+  platform::Platform platform_{system_, single_instance_, url_scheme_, autostart_, "", ""};
+  ShellContext context_{platform_};
+};
+
+TEST_F(CloseToTrayTest, ClosingTheMainWindowHidesItAndTellsThePagesWhichKeepRunning) {
+  LinuxWindow* main = open("main");
+  LinuxWindow* other = open("vk-login");
+  gtk_window_close(main->gtk_window());
+  ASSERT_TRUE(spin_until([&] { return heard(main) != "[]"; }));
+  EXPECT_EQ(heard(main), R"([["zeyo-hidden-to-tray",null]])");
+  EXPECT_EQ(heard(other), heard(main));
+  ASSERT_EQ(system_.find("main"), main);
+  EXPECT_FALSE(main->is_visible());
+
+  // The hidden page's timers still run.
+  const std::string before = page_eval(main->web_view(), "return __ticks");
+  EXPECT_TRUE(spin_until([&] { return page_eval(main->web_view(), "return __ticks") != before; }));
+
+  // Other windows close as usual, whatever the flag says.
+  gtk_window_close(other->gtk_window());
+  EXPECT_TRUE(spin_until([&] { return system_.find("vk-login") == nullptr; }));
+  EXPECT_EQ(heard(main), R"([["zeyo-hidden-to-tray",null]])");
+}
+
+TEST_F(CloseToTrayTest, WithTheFlagOffTheLastWindowClosesAndTheRunLoopEndsWithZero) {
+  LinuxWindow* main = open("main");
+  context_.state.close_to_tray = false;
+  system_.post([&] { gtk_window_close(main->gtk_window()); });
+  EXPECT_EQ(system_.run(), 0);
+  EXPECT_EQ(system_.find("main"), nullptr);
+}
+
+}  // namespace
+}  // namespace zeyo::linux_platform

@@ -1,0 +1,50 @@
+// The main window's close request over the fake window system: hide and tell the pages, or let it close.
+#include "shell/close_to_tray.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_platform.h"
+#include "lib/app.h"
+
+namespace zeyo {
+namespace {
+
+TEST(CloseToTray, OnlyTheMainWindowHidesAndOnlyWhileTheFlagIsOn) {
+  struct Case {
+    const char* label;
+    bool flag;
+    shell::CloseOutcome outcome;
+  } cases[] = {
+      {"main", true, shell::CloseOutcome::kHideToTray}, {"main", false, shell::CloseOutcome::kClose},
+      {"vk-login", true, shell::CloseOutcome::kClose},  {"media-picker", true, shell::CloseOutcome::kClose},
+      {"Main", true, shell::CloseOutcome::kClose},
+  };
+  for (const auto& c : cases) {
+    std::atomic<bool> flag{c.flag};
+    EXPECT_EQ(shell::decide_close(c.label, flag), c.outcome) << c.label << " " << c.flag;
+  }
+}
+
+TEST(CloseToTray, TheRunningAppHidesTheMainWindowAndEmitsEvenWhenHidingFails) {
+  for (bool hide_fails : {false, true}) {
+    fakes::FakePlatform fp;
+    App app(fp.platform);
+    std::vector<bool> kept;
+    fp.windows.during_run = [&] {
+      auto* main = fp.windows.main();
+      main->fail_steps = hide_fails;
+      kept.push_back(!fp.windows.close_handler(*main));
+      app.context().state.close_to_tray = false;  // the page switched the preference off
+      kept.push_back(!fp.windows.close_handler(*main));
+    };
+    EXPECT_EQ(app.run({"/opt/zeyo/zeyo-desktop"}), 0);
+    EXPECT_EQ(kept, (std::vector<bool>{true, false}));
+    auto* main = fp.windows.main();
+    EXPECT_EQ(main->steps, std::vector<std::string>{"hide"});
+    EXPECT_EQ(main->events,
+              (std::vector<std::pair<std::string, std::string>>{{"zeyo-hidden-to-tray", "null"}}));
+  }
+}
+
+}  // namespace
+}  // namespace zeyo

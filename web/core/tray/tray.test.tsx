@@ -1,0 +1,192 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, render, screen } from '@testing-library/react';
+import {
+  TRAY_HINT_BODY,
+  TRAY_HINT_KEY,
+  TRAY_HINT_TITLE,
+  isAutostartEnabled,
+  onHiddenToTray,
+  setCloseToTray,
+  startTrayHandling,
+} from './tray';
+import { AUTOSTART_ERROR, SystemPage } from './system-page';
+
+type Answer = (args: Record<string, unknown>) => unknown;
+
+// The shell as the page sees it: commands answered from a table, events fired by the test.
+const calls: Array<[string, Record<string, unknown>]> = [];
+let answers: Record<string, Answer> = {};
+const handlers = new Map<string, Set<(p: unknown) => void>>();
+const bridge = {
+  invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+    calls.push([cmd, args]);
+    const answer = answers[cmd];
+    if (!answer) throw new Error(`Command ${cmd} not found`);
+    return answer(args);
+  },
+  listen: (event: string, handler: (p: unknown) => void) => {
+    if (!handlers.has(event)) handlers.set(event, new Set());
+    handlers.get(event)!.add(handler);
+    return () => handlers.get(event)!.delete(handler);
+  },
+  emit: async () => {},
+  serviceOrigin: 'http://127.0.0.1:8787',
+  windowLabel: 'main',
+};
+
+const notifications = () => calls.filter(([c]) => c === 'notification_notify').map(([, a]) => a);
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+async function hide() {
+  for (const h of handlers.get('zeyo-hidden-to-tray') ?? []) h(null);
+  await settle();
+}
+
+beforeEach(() => {
+  window.__ZEYO_BRIDGE__ = bridge;
+  calls.length = 0;
+  localStorage.clear();
+  answers = {
+    notification_is_permission_granted: () => true,
+    notification_request_permission: () => 'granted',
+    notification_notify: () => null,
+  };
+  startTrayHandling();
+});
+
+afterEach(() => {
+  delete window.__ZEYO_BRIDGE__;
+  vi.restoreAllMocks();
+});
+
+describe('hidden to the tray', () => {
+  it('runs the callback on every hide and shows the hint only the first time', async () => {
+    const left = vi.fn();
+    const off = onHiddenToTray(left);
+    await hide();
+    expect(notifications()).toEqual([{ title: TRAY_HINT_TITLE, body: TRAY_HINT_BODY }]);
+    expect(localStorage.getItem(TRAY_HINT_KEY)).toBe('1');
+    await hide();
+    expect(left).toHaveBeenCalledTimes(2);
+    expect(notifications()).toHaveLength(1);
+    off();
+  });
+
+  it('shows no hint when the key is already there, as after a restart', async () => {
+    localStorage.setItem(TRAY_HINT_KEY, '1');
+    await hide();
+    expect(calls).toEqual([]);
+  });
+
+  it.each<[string, unknown, unknown, boolean]>([
+    ['granted already', true, 'denied', true],
+    ['granted on request', false, 'granted', true],
+    ['refused', false, 'denied', false],
+    ['left undecided', false, 'default', false],
+  ])('permission %s', async (_, granted, requested, shown) => {
+    answers.notification_is_permission_granted = () => granted;
+    answers.notification_request_permission = () => requested;
+    await hide();
+    expect(notifications()).toHaveLength(shown ? 1 : 0);
+    expect(calls.some(([c]) => c === 'notification_request_permission')).toBe(granted !== true);
+  });
+
+  it('a storage that throws means no hint; a failing notification is only logged', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const get = vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('blocked');
+    });
+    await hide();
+    expect(calls).toEqual([]);
+    get.mockRestore();
+
+    answers.notification_notify = () => {
+      throw new Error('Could not show the notification: no server');
+    };
+    await hide();
+    expect(warn).toHaveBeenCalledWith('notification', expect.any(Error));
+  });
+});
+
+describe('outside the shell', () => {
+  it('close-to-tray sends nothing and start with the system reads as off', async () => {
+    delete window.__ZEYO_BRIDGE__;
+    setCloseToTray(false);
+    expect(await isAutostartEnabled()).toBe(false);
+    expect(calls).toEqual([]);
+  });
+});
+
+describe('settings page "Запуск и трей"', () => {
+  const autostartSwitch = () => screen.getByRole('switch', { name: 'Запускать вместе с Windows' });
+
+  it('keeps the switch off and disabled until the shell answers, then shows its answer', async () => {
+    let answer: (v: unknown) => void = () => {};
+    answers.autostart_is_enabled = () => new Promise((r) => (answer = r));
+    render(<SystemPage />);
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('false');
+    expect(autostartSwitch()).toHaveProperty('disabled', true);
+    await act(async () => answer(true));
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('true');
+    expect(autostartSwitch()).toHaveProperty('disabled', false);
+  });
+
+  it('an error when asking counts as off', async () => {
+    answers.autostart_is_enabled = () => {
+      throw new Error('cannot read');
+    };
+    render(<SystemPage />);
+    await settle();
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('false');
+    expect(autostartSwitch()).toHaveProperty('disabled', false);
+  });
+
+  it('toggling shows what the shell then reports, and the error line on failure', async () => {
+    let enabled = false;
+    let fail = false;
+    answers.autostart_is_enabled = () => enabled;
+    answers.autostart_enable = () => {
+      if (fail) throw new Error('cannot write');
+      enabled = true;
+      return null;
+    };
+    answers.autostart_disable = () => {
+      enabled = false;
+      return null;
+    };
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    render(<SystemPage />);
+    await settle();
+
+    await act(async () => autostartSwitch().click());
+    expect(calls.map(([c]) => c)).toContain('autostart_enable');
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('true');
+
+    await act(async () => autostartSwitch().click());
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('false');
+
+    fail = true;
+    await act(async () => autostartSwitch().click());
+    expect(screen.getByRole('alert').textContent).toBe(AUTOSTART_ERROR);
+    expect(screen.getByRole('alert').className).toBe('form-error');
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('false');
+    expect(autostartSwitch()).toHaveProperty('disabled', false);
+
+    // The next try clears the line.
+    fail = false;
+    await act(async () => autostartSwitch().click());
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(autostartSwitch().getAttribute('aria-checked')).toBe('true');
+  });
+
+  it('the tray switch follows the preference and sends it to the shell', async () => {
+    answers.autostart_is_enabled = () => false;
+    answers.set_close_to_tray = () => null;
+    render(<SystemPage />);
+    await settle();
+    const tray = screen.getByRole('switch', { name: 'Сворачивать в трей при закрытии' });
+    const before = tray.getAttribute('aria-checked');
+    await act(async () => tray.click());
+    expect(tray.getAttribute('aria-checked')).not.toBe(before);
+    expect(calls).toContainEqual(['set_close_to_tray', { enabled: before !== 'true' }]);
+  });
+});

@@ -9,6 +9,7 @@ import type { AppContext } from './context.ts';
 import { openDatabase, type Db } from './db/index.ts';
 import { installErrorHandler } from './http-errors.ts';
 import { registerInvites } from './invites/routes.ts';
+import { registerRooms } from './rooms/routes.ts';
 import { originAllowed } from './origins.ts';
 import { seedDemoWorld } from './seed.ts';
 import { registerTestControl } from './testctl/routes.ts';
@@ -98,6 +99,7 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
   registerIdentityPage(app, ctx);
   registerAccount(app, ctx);
   registerInvites(app, ctx);
+  registerRooms(app, ctx);
   registerLegalPages(app);
   if (ctx.settings.testSecret) registerTestControl(app, ctx, ctx.settings.testSecret);
   options.extend?.(app, ctx);

@@ -89,4 +89,47 @@ export const migrations: string[] = [
     created_at TEXT NOT NULL
   );
   `,
+  `
+  ALTER TABLE rooms ADD COLUMN description TEXT;
+  ALTER TABLE rooms ADD COLUMN video_url TEXT;
+  ALTER TABLE rooms ADD COLUMN playback_source TEXT NOT NULL DEFAULT 'direct';
+  ALTER TABLE room_participants ADD COLUMN display_name TEXT;
+  ALTER TABLE room_participants ADD COLUMN can_seek INTEGER NOT NULL DEFAULT 1;
+  ALTER TABLE room_participants ADD COLUMN can_pause INTEGER NOT NULL DEFAULT 1;
+  ALTER TABLE room_participants ADD COLUMN can_change_video INTEGER NOT NULL DEFAULT 0;
+
+  CREATE TABLE room_playback (
+    room_code TEXT PRIMARY KEY REFERENCES rooms(code) ON DELETE CASCADE,
+    seq INTEGER NOT NULL DEFAULT 0,
+    media_epoch INTEGER NOT NULL DEFAULT 0,
+    is_playing INTEGER NOT NULL DEFAULT 0,
+    anchor_position_ms INTEGER NOT NULL DEFAULT 0,
+    anchor_updated_at_ms INTEGER NOT NULL,
+    playback_rate REAL NOT NULL DEFAULT 1,
+    last_event_id TEXT
+  );
+
+  CREATE TABLE room_messages (
+    id TEXT PRIMARY KEY,
+    room_code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE,
+    user_id TEXT REFERENCES users(id) ON DELETE SET NULL,
+    display_name TEXT,
+    text TEXT NOT NULL,
+    type TEXT NOT NULL,
+    created_at TEXT NOT NULL
+  );
+  CREATE INDEX room_messages_room ON room_messages(room_code, created_at);
+
+  CREATE TABLE room_queue (
+    id TEXT PRIMARY KEY,
+    room_code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    is_current INTEGER NOT NULL DEFAULT 0,
+    title TEXT NOT NULL,
+    source_type TEXT NOT NULL,
+    source_value TEXT NOT NULL,
+    thumbnail_url TEXT
+  );
+  CREATE INDEX room_queue_room ON room_queue(room_code, position);
+  `,
 ];

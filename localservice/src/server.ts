@@ -13,6 +13,7 @@ import { registerRooms } from './rooms/routes.ts';
 import { originAllowed } from './origins.ts';
 import { seedDemoWorld } from './seed.ts';
 import { registerTestControl } from './testctl/routes.ts';
+import { registerUpdates } from './updates/routes.ts';
 import { FaultBoard, sleep } from './testctl/faults.ts';
 import { registerAccount } from './users/routes.ts';
 import { registerLegalPages } from './web/legal.ts';
@@ -101,6 +102,7 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
   registerInvites(app, ctx);
   registerRooms(app, ctx);
   registerLegalPages(app);
+  registerUpdates(app, ctx);
   if (ctx.settings.testSecret) registerTestControl(app, ctx, ctx.settings.testSecret);
   options.extend?.(app, ctx);
   registerWebApp(app, ctx);

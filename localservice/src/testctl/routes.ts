@@ -12,7 +12,7 @@ import { normalisePrefix } from './faults.ts';
 
 const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
 
-function guard(secret: string) {
+export function guard(secret: string) {
   const expected = Buffer.from(secret);
   return async (req: FastifyRequest) => {
     if (!LOOPBACK.has(req.socket.remoteAddress ?? '')) throw new HttpError(403, 'Только с этого компьютера.');

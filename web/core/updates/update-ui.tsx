@@ -1,0 +1,124 @@
+import { useEffect, useState } from 'react';
+import { Button } from '../../kit/button';
+import { RoomLink } from '../frame/room-link';
+import {
+  checkForUpdate,
+  currentUpdateState,
+  dismissUpdate,
+  dismissedVersion,
+  installUpdate,
+  subscribeUpdates,
+  type UpdateState,
+} from './updates';
+import './updates.css';
+
+function useUpdateState(): UpdateState {
+  const [s, setS] = useState<UpdateState>(currentUpdateState);
+  useEffect(() => subscribeUpdates(setS), []);
+  return s;
+}
+
+const progressText = (percent: number | null) => (percent === null ? '…' : ` · ${percent}%`);
+const check = () => void checkForUpdate();
+const install = () => void installUpdate();
+
+export function UpdateButton() {
+  const s = useUpdateState();
+  switch (s.kind) {
+    case 'ready':
+    case 'available':
+      return (
+        <button
+          type="button"
+          className="check-updates check-updates--ready"
+          onClick={() => dismissUpdate(null)}
+        >
+          Обновление {s.version}
+        </button>
+      );
+    case 'downloading':
+      if (s.background) return null;
+      return <div className="update-banner">Загружаем обновление{progressText(s.percent)}</div>;
+    case 'installing':
+      return <div className="update-banner">Устанавливаем — приложение перезапустится</div>;
+    case 'error':
+      return (
+        <div className="update-banner update-banner--error">
+          <span>{s.message}</span>
+          <Button variant="ghost" onClick={check}>
+            Повторить
+          </Button>
+        </div>
+      );
+    default:
+      return (
+        <button type="button" className="check-updates" disabled={s.kind === 'checking'} onClick={check}>
+          {s.kind === 'checking' ? 'Проверяем…' : s.kind === 'upToDate' ? 'Последняя версия ✓' : 'Обновления'}
+        </button>
+      );
+  }
+}
+
+export function UpdateCard() {
+  const s = useUpdateState();
+  const inRoom = RoomLink((r) => r.room !== null);
+  if ((s.kind !== 'ready' && s.kind !== 'available') || s.version === dismissedVersion) return null;
+  const notes = s.notes.trim();
+  return (
+    <aside className="update-card" role="status">
+      <strong>{s.kind === 'ready' ? 'Обновление готово' : 'Доступно обновление'}</strong>
+      <div className="update-card__version">Zeyo {s.version}</div>
+      {notes && <p className="update-card__notes">{notes}</p>}
+      {inRoom && (
+        <p className="update-card__hint">Перезапуск выведет из комнаты — можно обновиться после просмотра.</p>
+      )}
+      <div className="update-card__actions">
+        <Button variant="ghost" onClick={() => dismissUpdate(s.version)}>
+          Позже
+        </Button>
+        <Button onClick={install}>{s.kind === 'ready' ? 'Перезапустить' : 'Обновить'}</Button>
+      </div>
+    </aside>
+  );
+}
+
+function statusText(s: UpdateState): string {
+  switch (s.kind) {
+    case 'available':
+      return `Доступна версия ${s.version}`;
+    case 'ready':
+      return `Версия ${s.version} скачана и готова к установке`;
+    case 'downloading':
+      return `Загружаем ${s.version}${progressText(s.percent)}`;
+    case 'installing':
+      return 'Устанавливаем — приложение перезапустится';
+    case 'checking':
+      return 'Проверяем…';
+    case 'upToDate':
+      return 'Установлена последняя версия';
+    case 'error':
+      return s.message;
+    case 'idle':
+      return 'Приложение проверяет обновления само — при запуске и раз в час — и скачивает их в фоне.';
+  }
+}
+
+export function UpdatesRow() {
+  const s = useUpdateState();
+  let action = null;
+  if (s.kind === 'available') action = <Button onClick={install}>Обновить</Button>;
+  else if (s.kind === 'ready') action = <Button onClick={install}>Перезапустить</Button>;
+  else if (s.kind !== 'downloading' && s.kind !== 'installing')
+    action = (
+      <Button variant="ghost" icon="refresh" disabled={s.kind === 'checking'} onClick={check}>
+        Проверить
+      </Button>
+    );
+  return (
+    <div className="settings-pair update-row">
+      <span>Обновления</span>
+      <span className="settings-pair__value update-row__status">{statusText(s)}</span>
+      {action}
+    </div>
+  );
+}

@@ -1,0 +1,286 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { UpdateButton, UpdateCard, UpdatesRow } from './update-ui';
+import {
+  CHECK_INTERVAL_MS,
+  SIGNATURE_MISMATCH,
+  checkForUpdate,
+  currentUpdateState,
+  installUpdate,
+  resetUpdatesForTest,
+  startUpdateChecks,
+  type UpdateState,
+} from './updates';
+
+type Answer = (args: Record<string, unknown>) => unknown;
+const calls: Array<[string, Record<string, unknown>]> = [];
+let answers: Record<string, Answer> = {};
+const handlers = new Map<string, Set<(p: unknown) => void>>();
+const fire = (event: string, payload: unknown) => handlers.get(event)?.forEach((h) => h(payload));
+const bridge = {
+  invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+    calls.push([cmd, args]);
+    const answer = answers[cmd];
+    if (!answer) throw new Error(`Command ${cmd} not found`);
+    return answer(args);
+  },
+  listen: (event: string, handler: (p: unknown) => void) => {
+    if (!handlers.has(event)) handlers.set(event, new Set());
+    handlers.get(event)!.add(handler);
+    return () => handlers.get(event)!.delete(handler);
+  },
+  emit: async () => {},
+  serviceOrigin: 'http://127.0.0.1:8787',
+  windowLabel: 'main',
+};
+const offer = (version: string, rid = 1) => ({
+  rid,
+  version,
+  currentVersion: '0.1.51',
+  body: ' Новые комнаты \n',
+});
+const commands = () => calls.map(([c]) => c);
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+
+// A download the test drives: progress messages go out on the channel the page named.
+function heldDownload() {
+  let finish: (v: unknown) => void = () => {};
+  let fail: (e: Error) => void = () => {};
+  let channel = '';
+  answers.updater_download = (args) => {
+    channel = String(args.channel);
+    return new Promise((res, rej) => {
+      finish = res;
+      fail = rej;
+    });
+  };
+  return {
+    send: (m: unknown) => act(() => fire(channel, m)),
+    finish: async (v: unknown) => {
+      finish(v);
+      await settle();
+    },
+    fail: async (e: Error) => {
+      fail(e);
+      await settle();
+    },
+  };
+}
+
+beforeEach(() => {
+  resetUpdatesForTest();
+  window.__ZEYO_BRIDGE__ = bridge;
+  calls.length = 0;
+  handlers.clear();
+  answers = {
+    updater_check: () => null,
+    updater_download: () => 7,
+    updater_install: () => ({ path: '/tmp/x.exe', kind: 'exe' }),
+    updater_close: () => null,
+    process_restart: () => null,
+  };
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  delete window.__ZEYO_BRIDGE__;
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe('checks', () => {
+  it('visible and silent checks move the state as the user should see it', async () => {
+    const cases: Array<{ silent: boolean; check: Answer; from: UpdateState; to: UpdateState }> = [
+      { silent: false, check: () => null, from: { kind: 'idle' }, to: { kind: 'upToDate' } },
+      { silent: true, check: () => null, from: { kind: 'idle' }, to: { kind: 'idle' } },
+      {
+        silent: false,
+        check: () => Promise.reject(new Error('Download request failed with status: 503')),
+        from: { kind: 'idle' },
+        to: { kind: 'error', message: 'Не удалось проверить обновления' },
+      },
+      {
+        silent: true,
+        check: () => Promise.reject(new Error('offline')),
+        from: { kind: 'idle' },
+        to: { kind: 'idle' },
+      },
+      {
+        silent: true,
+        check: () => offer('0.1.52'),
+        from: { kind: 'idle' },
+        to: { kind: 'ready', version: '0.1.52', notes: ' Новые комнаты \n' },
+      },
+    ];
+    for (const c of cases) {
+      resetUpdatesForTest();
+      answers.updater_check = c.check;
+      await checkForUpdate({ silent: c.silent });
+      expect(currentUpdateState(), JSON.stringify(c)).toEqual(c.to);
+    }
+  });
+
+  it('a ready update is not replaced, an available one is, and the old handle is closed', async () => {
+    answers.updater_check = () => offer('0.1.52', 1);
+    answers.updater_download = () => Promise.reject(new Error('Download request failed with status: 500'));
+    await checkForUpdate({ silent: true });
+    expect(currentUpdateState()).toMatchObject({ kind: 'available', version: '0.1.52' });
+
+    answers.updater_check = () => offer('0.1.53', 2);
+    answers.updater_download = () => 9;
+    await checkForUpdate({ silent: true });
+    expect(currentUpdateState()).toMatchObject({ kind: 'ready', version: '0.1.53' });
+    expect(calls).toContainEqual(['updater_close', { rid: 1 }]);
+
+    calls.length = 0;
+    await checkForUpdate();
+    expect(commands()).not.toContain('updater_check');
+  });
+
+  it('checks at start, hourly, and on focus only when an hour has passed', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'Date'] });
+    startUpdateChecks();
+    startUpdateChecks();
+    await settle();
+    expect(commands().filter((c) => c === 'updater_check')).toHaveLength(1);
+    window.dispatchEvent(new Event('focus'));
+    window.dispatchEvent(new Event('focus'));
+    await settle();
+    expect(commands().filter((c) => c === 'updater_check')).toHaveLength(1);
+    vi.setSystemTime(Date.now() + CHECK_INTERVAL_MS);
+    window.dispatchEvent(new Event('focus'));
+    await settle();
+    expect(commands().filter((c) => c === 'updater_check')).toHaveLength(2);
+    vi.advanceTimersByTime(CHECK_INTERVAL_MS);
+    await settle();
+    expect(commands().filter((c) => c === 'updater_check')).toHaveLength(3);
+  });
+
+  it('does nothing in a plain browser', async () => {
+    delete window.__ZEYO_BRIDGE__;
+    await checkForUpdate();
+    startUpdateChecks();
+    expect(calls).toHaveLength(0);
+    expect(currentUpdateState()).toEqual({ kind: 'idle' });
+  });
+});
+
+describe('download and install', () => {
+  it('shows the foreground download with a percentage, or an ellipsis without a length', async () => {
+    for (const [length, shown] of [
+      [1000, 'Загружаем обновление · 30%'],
+      [undefined, 'Загружаем обновление…'],
+    ] as const) {
+      resetUpdatesForTest();
+      answers.updater_check = () => offer('0.1.52');
+      answers.updater_download = () => Promise.reject(new Error('offline'));
+      await checkForUpdate({ silent: true });
+      const dl = heldDownload();
+      const view = render(<UpdateButton />);
+      const installing = installUpdate();
+      await settle();
+      await dl.send({ event: 'Started', data: length === undefined ? {} : { contentLength: length } });
+      await dl.send({ event: 'Progress', data: { chunkLength: 300 } });
+      expect(view.container.textContent).toBe(shown);
+      await dl.finish(5);
+      await installing;
+      expect(calls.slice(-2)).toEqual([
+        ['updater_install', { rid: 1, bytesRid: 5 }],
+        ['process_restart', {}],
+      ]);
+      expect(view.container.textContent).toBe('Устанавливаем — приложение перезапустится');
+      view.unmount();
+    }
+  });
+
+  it('a tampered installer is refused with the signature message and nothing is installed', async () => {
+    answers.updater_check = () => offer('0.1.52');
+    answers.updater_download = () =>
+      Promise.reject(new Error('The signature does not match the downloaded file'));
+    await checkForUpdate({ silent: true });
+    expect(currentUpdateState().kind).toBe('available');
+    await installUpdate();
+    expect(currentUpdateState()).toEqual({ kind: 'error', message: SIGNATURE_MISMATCH });
+    expect(commands()).not.toContain('updater_install');
+    expect(commands()).not.toContain('process_restart');
+  });
+
+  it('an installer that fails to start leaves the app running with an error', async () => {
+    answers.updater_check = () => offer('0.1.52');
+    answers.updater_install = () => Promise.reject(new Error('ShellExecuteW failed with code 2'));
+    await checkForUpdate({ silent: true });
+    await installUpdate();
+    expect(currentUpdateState()).toEqual({ kind: 'error', message: 'Не удалось установить обновление' });
+    expect(commands()).not.toContain('process_restart');
+  });
+});
+
+describe('controls', () => {
+  it('the card hides with «Позже» and the toolbar button brings it back', async () => {
+    answers.updater_check = () => offer('0.1.52');
+    await checkForUpdate({ silent: true });
+    render(
+      <>
+        <UpdateButton />
+        <UpdateCard />
+      </>,
+    );
+    expect(screen.getByRole('status').textContent).toContain('Обновление готово');
+    expect(screen.getByRole('status').querySelector('.update-card__notes')!.textContent).toBe(
+      'Новые комнаты',
+    );
+    fireEvent.click(screen.getByText('Позже'));
+    expect(screen.queryByRole('status')).toBeNull();
+    fireEvent.click(screen.getByText('Обновление 0.1.52'));
+    expect(screen.getByRole('status').textContent).toContain('Zeyo 0.1.52');
+    expect(screen.getByText('Перезапустить')).toBeTruthy();
+  });
+
+  it('the settings row says what is going on and offers the matching action', async () => {
+    const cases: Array<[() => Promise<void>, string, string | null]> = [
+      [
+        async () => {},
+        'Приложение проверяет обновления само — при запуске и раз в час — и скачивает их в фоне.',
+        'Проверить',
+      ],
+      [() => checkForUpdate(), 'Установлена последняя версия', 'Проверить'],
+      [
+        async () => {
+          answers.updater_check = () => offer('0.1.52');
+          answers.updater_download = () => Promise.reject(new Error('offline'));
+          await checkForUpdate({ silent: true });
+        },
+        'Доступна версия 0.1.52',
+        'Обновить',
+      ],
+      [
+        async () => {
+          answers.updater_check = () => offer('0.1.52');
+          answers.updater_download = () => 7;
+          await checkForUpdate({ silent: true });
+        },
+        'Версия 0.1.52 скачана и готова к установке',
+        'Перезапустить',
+      ],
+    ];
+    for (const [step, text, button] of cases) {
+      resetUpdatesForTest();
+      await step();
+      const view = render(<UpdatesRow />);
+      expect(view.container.querySelector('.update-row__status')!.textContent).toBe(text);
+      expect(view.container.querySelector('button')?.textContent ?? null).toBe(button);
+      view.unmount();
+    }
+  });
+
+  it('the error banner retries with a visible check', async () => {
+    answers.updater_check = () => Promise.reject(new Error('offline'));
+    await checkForUpdate();
+    render(<UpdateButton />);
+    expect(screen.getByText('Не удалось проверить обновления')).toBeTruthy();
+    answers.updater_check = () => null;
+    fireEvent.click(screen.getByText('Повторить'));
+    await settle();
+    expect(screen.getByText('Последняя версия ✓')).toBeTruthy();
+  });
+});

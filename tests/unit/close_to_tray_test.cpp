@@ -46,5 +46,23 @@ TEST(CloseToTray, TheRunningAppHidesTheMainWindowAndEmitsEvenWhenHidingFails) {
   }
 }
 
+// The tray is built in the set-up hook: the main window exists, the scheme is not registered yet, and a
+// failure there ends start-up before the run loop.
+TEST(SetupHook, RunsWithTheMainWindowBeforeTheSchemeAndItsErrorAbortsStartUp) {
+  for (bool fail : {false, true}) {
+    fakes::FakePlatform fp;
+    App app(fp.platform);
+    std::vector<std::string> seen;
+    app.on_setup([&] {
+      seen.push_back(fp.windows.main() ? "window" : "no window");
+      seen.push_back(fp.url_scheme.calls.empty() ? "scheme later" : "scheme first");
+      return fail ? Status(error("no tray")) : Status::success();
+    });
+    EXPECT_EQ(app.run({"/opt/zeyo/zeyo-desktop"}), fail ? 1 : 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"window", "scheme later"}));
+    EXPECT_EQ(fp.windows.runs, fail ? 0 : 1);
+  }
+}
+
 }  // namespace
 }  // namespace zeyo

@@ -4,12 +4,10 @@ import '@fontsource-variable/manrope';
 import { Root } from './root';
 import { startApp } from '../core/frame/start';
 import { startRooms } from '../rooms/start';
-import { startRooms } from '../rooms/start';
 import { SplashGate } from '../core/frame/start-splash';
 import { registerUpdates } from '../core/updates/register';
 
 registerUpdates();
-startRooms();
 startRooms();
 startApp();
 

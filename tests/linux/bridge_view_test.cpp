@@ -485,11 +485,16 @@ class NotificationServer {
         "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
         "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
         "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
-        "<arg type='u' direction='out'/></method></interface></node>";
+        "<arg type='u' direction='out'/></method>"
+        "<method name='GetCapabilities'><arg type='as' direction='out'/></method></interface></node>";
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
     static const GDBusInterfaceVTable vtable = {
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
            GDBusMethodInvocation* call, gpointer self) {
+          if (g_strcmp0(g_dbus_method_invocation_get_method_name(call), "GetCapabilities") == 0) {
+            const gchar* caps[] = {"body", "body-markup", nullptr};
+            return g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
+          }
           const gchar *app, *icon, *title, *body;
           guint32 replaces;
           gint32 timeout;
@@ -552,16 +557,17 @@ TEST_F(BridgeView, NotificationsReachTheDesktopsNotificationServer) {
   const auto shown = main.run(
       "const asked = await Notification.requestPermission();"
       "const cyclic = {}; cyclic.self = cyclic;"
-      "const n = new Notification('Кинолад', {body: 'Аня: привет 👋', data: cyclic});"
+      "const n = new Notification('Кинолад', {body: 'Аня: <b>привет</b> 👋 & <img src=x>', data: cyclic});"
       "const outcome = await new Promise((r) => { n.onerror = () => r('error'); n.onshow = () => r('show'); "
       "});"
       "return [asked, Notification.permission, n.title, n.body, outcome]");
-  EXPECT_EQ(shown, (json{{"ok", {"granted", "granted", "Кинолад", "Аня: привет 👋", "show"}}}));
+  EXPECT_EQ(shown,
+            (json{{"ok", {"granted", "granted", "Кинолад", "Аня: <b>привет</b> 👋 & <img src=x>", "show"}}}));
   ASSERT_EQ(server.got.size(), 1u);
   EXPECT_EQ(server.got[0], (json{{"app", "Zeyo"},
                                  {"icon", ""},
                                  {"title", "Кинолад"},
-                                 {"body", "Аня: привет 👋"},
+                                 {"body", "Аня: &lt;b&gt;привет&lt;/b&gt; 👋 &amp; &lt;img src=x&gt;"},
                                  {"entry", "ru.tarnwell.zeyo"}}));
 }
 

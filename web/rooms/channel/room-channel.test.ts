@@ -1,39 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { parseFrame } from './frames';
-import { RoomChannel, type ChannelStatus, type SocketLike } from './room-channel';
-
-class FakeSocket implements SocketLike {
-  readyState = 0;
-  onopen: SocketLike['onopen'] = null;
-  onclose: SocketLike['onclose'] = null;
-  onerror: SocketLike['onerror'] = null;
-  onmessage: SocketLike['onmessage'] = null;
-  sent: { type: string; payload?: Record<string, unknown> }[] = [];
-  closedWith: number | undefined | null = null;
-  constructor(readonly url: string) {}
-  send(text: string) {
-    this.sent.push(JSON.parse(text));
-  }
-  close(code?: number) {
-    this.closedWith = code;
-    this.readyState = 3;
-  }
-  // Test side:
-  open() {
-    this.readyState = 1;
-    this.onopen?.({});
-  }
-  drop() {
-    this.readyState = 3;
-    this.onclose?.({});
-  }
-  receive(frame: unknown) {
-    this.onmessage?.({ data: typeof frame === 'string' ? frame : JSON.stringify(frame) });
-  }
-  types() {
-    return this.sent.map((f) => f.type);
-  }
-}
+import { FakeSocket } from './fake-socket';
+import { RoomChannel, type ChannelStatus } from './room-channel';
 
 let sockets: FakeSocket[];
 let channel: RoomChannel;

@@ -145,8 +145,11 @@ class ClosingToTheTray(unittest.TestCase):
     def test_with_the_preference_off_closing_ends_the_application(self):
         with self.shell() as shell:
             pid = shell.shell_pid()
-            shell.js("localStorage.setItem('zeyo.prefs', JSON.stringify({closeToTray: false})); location.reload()")
-            shell.wait_for("!!window.__ZEYO_BRIDGE__ && document.getElementById('root').childElementCount > 0", 30)
+            # The page sends its saved preference at start, before it draws anything.
+            shell.js("window.__before = true; localStorage.setItem('zeyo.prefs', JSON.stringify({closeToTray: false}));"
+                     " location.reload()")
+            shell.wait_for("!window.__before && !!window.__ZEYO_BRIDGE__"
+                           " && document.getElementById('root').childElementCount > 0", 30)
             (window,) = windows_of(pid)
             close_request(window)
             self.assertTrue(wait_until(lambda: not running(pid)))

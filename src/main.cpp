@@ -14,6 +14,7 @@
 #include "lib/identity.h"
 #include "platform/linux/shell_bridge.h"
 #include "platform/linux/single_instance.h"
+#include "platform/linux/site_windows.h"
 #include "platform/linux/tray.h"
 #include "platform/linux/window_system.h"
 #include "platform/linux/xdg_entries.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
       .cache_dir = std::string(g_get_user_cache_dir()) + "/" + app_id,
       .automation = automation,
   });
+  // After the windows, so the site windows close while GTK and the bridge are still there.
+  std::optional<zeyo::linux_platform::SiteWindows> site_windows;
+  zeyo::vk::SiteOrigins sites;
   zeyo::linux_platform::LinuxSingleInstance single_instance;
   const auto icon_png = [] {
     auto png = zeyo::assets::embedded_assets().find("/zeyo-icon.png");
@@ -71,6 +75,10 @@ int main(int argc, char** argv) {
   std::string service_origin(zeyo::build_config().service_origin);
 #if ZEYO_DEV_OVERRIDES
   if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) service_origin = dev;
+  // Tests stand in for the video sites on loopback, reached through a proxy under the sites' own names.
+  if (const char* dev = g_getenv("ZEYO_DEV_VK_VIDEO_ORIGIN"); dev && *dev) sites.vk_video = dev;
+  if (const char* dev = g_getenv("ZEYO_DEV_RUTUBE_ORIGIN"); dev && *dev) sites.rutube = dev;
+  if (const char* dev = g_getenv("ZEYO_DEV_SITE_PROXY"); dev && *dev) sites.dev_proxy = dev;
 #endif
 
   // The command bridge attaches to every app view as it is created, so it must exist before the main window;
@@ -93,6 +101,13 @@ int main(int argc, char** argv) {
         .notification_icon = url_scheme.icon_file(),
     });
     windows.add_view_extension(&*bridge);
+    site_windows.emplace(zeyo::linux_platform::SiteWindows::Options{
+        .windows = &windows,
+        .bridge = &*bridge,
+        .app_origin = std::string(zeyo::identity::kAppOrigin),
+        .sites = sites,
+    });
+    site_windows->add_commands(bridge->dispatcher());
     app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
       bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
     };

@@ -1,17 +1,20 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '@fontsource-variable/manrope';
+import '../kit/styles.css';
+import { startPrefs } from '../core/prefs/prefs-store';
+import { startTheme } from '../core/prefs/theme-store';
+import { PickerBar } from './picker-bar';
+import { siteFromQuery } from './picker-rules';
 
-function PickerBar() {
-  return (
-    <div style={{ color: '#f3f0ff', fontFamily: "'Manrope Variable', system-ui", padding: 12 }}>
-      Выбор видео
-    </div>
-  );
-}
+// The same look as the main page: its theme and appearance preferences.
+startTheme();
+startPrefs();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <PickerBar />
+    <div className="picker-root">
+      <PickerBar site={siteFromQuery(window.location.search)} />
+    </div>
   </StrictMode>,
 );

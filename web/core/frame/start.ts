@@ -8,6 +8,7 @@ import { registerSettingsPage } from '../settings/settings-pages';
 import { isDesktop } from '../shell';
 import { SystemPage } from '../tray/system-page';
 import { onHiddenToTray, startTrayHandling } from '../tray/tray';
+import { VkCard, startVkSession } from '../vk';
 import { installOverlayFocus } from './overlay-focus';
 import { RoomLink } from './room-link';
 
@@ -43,6 +44,8 @@ export function startApp(): void {
   startTrayHandling();
   onHiddenToTray(leaveRoom);
   if (isDesktop()) registerSettingsPage('system', SystemPage);
+  registerSettingsPage('playback', VkCard);
+  startVkSession();
   // Signing out, by hand or because the token died, takes the user out of the room.
   SessionStore.subscribe((s, prev) => {
     if (s.state === 'unauthorized' && prev.state !== 'unauthorized') leaveRoom();

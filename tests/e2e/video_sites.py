@@ -17,6 +17,10 @@ import urllib.parse
 VK_VIDEO = "http://vkvideo.ru"
 RUTUBE = "http://rutube.ru"
 
+# VK Video's start page carries two links a test can press with the pointer: away from the sites at the page's
+# (100, 50), and to another VK Video page in a new window at (100, 250).
+LINK_BOX = "position:fixed;left:0;width:200px;height:100px;display:block;"
+
 REMOTE = """<script>
 window.addEventListener('load', () => {
   const step = (s) => {
@@ -111,8 +115,9 @@ class Sites:
             if path.startswith("/video"):
                 return self._send(h, 200, page(f"Ролик {path} | VK Видео"))
             return self._send(h, 200, page(
-                "VK Видео", '<a id="elsewhere" href="http://example.org/page">away</a>'
-                            '<a id="popup" target="_blank" href="http://vkvideo.ru/video-1_2">popup</a>'))
+                "VK Видео", f'<a id="elsewhere" style="{LINK_BOX}top:0" href="http://example.org/page">away</a>'
+                            f'<a id="popup" style="{LINK_BOX}top:200px" target="_blank" '
+                            'href="http://vkvideo.ru/video-1_2">popup</a>'))
         if host == "id.vk.com":
             if path == "/sso":
                 done = VK_VIDEO + ("/sso-done" if "remixsid" in cookies else "/?anon=1")

@@ -22,7 +22,8 @@ test('an invitation address opened signed out shows the invitation and is consum
   await snapshot(page, 'sign-in-invitation');
 
   await signInAs(page, 'Лиза');
-  await expect(page.locator('.frame-toolbar__title')).toHaveText('Комнаты');
+  // The invitation takes her into the room.
+  await expect(page.locator('.frame-toolbar__title')).toHaveText('Пятничное кино');
   await expect.poll(() => page.evaluate(() => sessionStorage.getItem('zeyo.pendingJoin'))).toBeNull();
 
   // Consumed: a reload brings the plain frame, and signing out shows the welcome again.
@@ -60,7 +61,7 @@ test('a meeting link retries through service trouble and then hands over its roo
   expect(new URL(page.url()).pathname).toBe('/app');
   await expect(page.getByRole('alert')).toHaveCount(0, { timeout: 15_000 });
   expect(await page.evaluate(() => sessionStorage.getItem('zeyo.pendingMeet'))).toBeNull();
-  await expect(page.locator('.frame-toolbar__title')).toHaveText('Комнаты');
+  await expect(page.locator('.frame-toolbar__title')).toHaveText('Вечер кино у Ани');
 });
 
 test('an unknown meeting says so and stops', async ({ page }) => {

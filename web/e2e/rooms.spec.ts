@@ -1,0 +1,35 @@
+import { expect, signInAs, snapshot, test } from './fixtures';
+
+// Two people on two computers: each browser context is one user with its own storage and socket.
+test('two people in one room see each other live, and leaving takes one of them out everywhere', async ({
+  browser,
+  service,
+}) => {
+  await service.control('POST', 'rooms', { code: 'KINO9', name: 'Кино вдвоём', host_id: 'demo-liza' });
+  const anyaCtx = await browser.newContext();
+  const markCtx = await browser.newContext();
+  const anya = await anyaCtx.newPage();
+  const mark = await markCtx.newPage();
+  for (const [page, who] of [
+    [anya, 'Аня'],
+    [mark, 'Марк'],
+  ] as const) {
+    await page.goto('/');
+    await signInAs(page, who);
+    await page.goto('/room/kino9');
+    await expect(page.locator('.frame-toolbar__title')).toHaveText('Кино вдвоём');
+    await expect(page.getByRole('status').filter({ hasText: 'Связь с комнатой есть' })).toBeVisible();
+  }
+  // Марк came second: Аня hears of him over her room channel, without reloading anything.
+  await expect(anya.getByText('2 участника: Аня, Марк')).toBeVisible();
+  await expect(mark.getByText('2 участника: Аня, Марк')).toBeVisible();
+  await expect(anya.getByText('Видео на паузе с 0:00')).toBeVisible();
+  await snapshot(anya, 'room-placeholder');
+
+  // The toolbar's back button is the way out of the room.
+  await mark.getByRole('button', { name: 'Назад' }).click();
+  await expect(mark.locator('.frame-toolbar__title')).not.toHaveText('Кино вдвоём');
+  await expect(anya.getByText('1 участник: Аня')).toBeVisible();
+  await anyaCtx.close();
+  await markCtx.close();
+});

@@ -73,8 +73,14 @@ int main(int argc, char** argv) {
   zeyo::App app(platform);
 
   std::string service_origin(zeyo::build_config().service_origin);
+  std::string update_feed(zeyo::build_config().update_feed);
+  std::string update_key(zeyo::build_config().update_public_key);
 #if ZEYO_DEV_OVERRIDES
-  if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) service_origin = dev;
+  if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) {
+    service_origin = dev;
+    update_feed = service_origin + "/zeyo-win/latest.json";
+  }
+  if (const char* dev = g_getenv("ZEYO_DEV_UPDATE_PUBLIC_KEY"); dev && *dev) update_key = dev;
   // Tests stand in for the video sites on loopback, reached through a proxy under the sites' own names.
   if (const char* dev = g_getenv("ZEYO_DEV_VK_VIDEO_ORIGIN"); dev && *dev) sites.vk_video = dev;
   if (const char* dev = g_getenv("ZEYO_DEV_RUTUBE_ORIGIN"); dev && *dev) sites.rutube = dev;
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
         },
         .quit = [&windows] { windows.quit(0); },
         .notification_icon = url_scheme.icon_file(),
+        .update_feed = update_feed,
+        .update_public_key = update_key,
     });
     windows.add_view_extension(&*bridge);
     site_windows.emplace(zeyo::linux_platform::SiteWindows::Options{

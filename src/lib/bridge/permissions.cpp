@@ -11,7 +11,7 @@ constexpr std::array<std::string_view, 4> kEvents = {"event_emit", "event_emit_t
 
 // Everything the main window may use. Other operations of the table (images, menus, paths, tray,
 // developer tools) have no page-side use here and are not offered at all.
-constexpr std::array<std::string_view, 33> kMain = {
+constexpr std::array<std::string_view, 34> kMain = {
     "app_name",
     "app_version",
     "event_emit",
@@ -45,6 +45,7 @@ constexpr std::array<std::string_view, 33> kMain = {
     "updater_check",
     "updater_download",
     "updater_install",
+    "updater_close",
 };
 
 template <std::size_t N>

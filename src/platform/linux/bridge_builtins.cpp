@@ -5,6 +5,7 @@
 #include "lib/identity.h"
 #include "platform/linux/notifier.h"
 #include "platform/linux/shell_bridge.h"
+#include "updates/linux/updater_commands.h"
 
 namespace zeyo::linux_platform {
 
@@ -222,9 +223,7 @@ void ShellBridge::add_builtins() {
       reply(err ? Result::fail(*err) : Result::of(nullptr));
     });
   });
-  for (const char* name : {"updater_check", "updater_download", "updater_install"})
-    d.add_builtin(name,
-                  [](const Sender&, Json&, Reply r) { r(Result::fail("Updates are not available yet")); });
+  add_updater_builtins(*this, {options_.update_feed, options_.update_public_key, options_.app_version});
 
   d.add_builtin("opener_open_url", [](const Sender&, Json& args, Reply reply) {
     std::string url;

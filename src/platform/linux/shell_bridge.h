@@ -36,6 +36,8 @@ class ShellBridge : public ViewExtension {
     std::function<GtkWindow*(const std::string& label)> find_window;
     std::function<void()> quit;     // ends the event loop; restart spawns the new copy first
     std::string notification_icon;  // PNG path shown with system notifications; may be empty
+    std::string update_feed;        // address of the update feed
+    std::string update_public_key;  // base64 minisign public-key file; empty: no update can be verified
   };
 
   explicit ShellBridge(Options options);

@@ -1,0 +1,24 @@
+// How the Windows installer is started for a passive update. Plain C++, also built for Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeyo::updates {
+
+enum class InstallerKind { exe, msi };
+
+struct Launch {
+  std::string program;     // what ShellExecuteW opens with the verb "open"
+  std::string parameters;  // one Windows command line
+};
+
+// Passive install: the installer asks nothing and starts the app again with its arguments.
+Launch passive_launch(InstallerKind kind, const std::string& installer_path, const std::string& system_dir,
+                      const std::vector<std::string>& app_args);
+
+// One argument quoted so that the Windows command-line rules give it back unchanged.
+std::string quote_argument(std::string_view arg);
+
+}  // namespace zeyo::updates

@@ -1,0 +1,125 @@
+"""Updates end to end: the page asks the real shell, the shell fetches the feed and the installer from the stand-in
+over loopback, reports progress on the page's channel, checks the minisign signature and keeps the verified file."""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import urllib.request
+
+from shell_driver import Shell, WebDriverError
+
+LOCALSERVICE = os.path.join(os.path.dirname(__file__), "../../localservice")
+SETUP = b"MZ\x90\x00\x03" + bytes(range(256)) * 800
+
+
+def start_stand_in():
+    """A throw-away stand-in on a free port; returns (process, origin, test secret)."""
+    proc = subprocess.Popen(["npm", "run", "-s", "start:test"], cwd=LOCALSERVICE, env={**os.environ, "ZEYO_PORT": "0"},
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+    line = proc.stdout.readline().decode()
+    try:
+        info = json.loads(line)
+        return proc, info["origin"], info["secret"]
+    except ValueError:
+        proc.kill()
+        raise AssertionError("the stand-in did not start: " + line + proc.stdout.read().decode()) from None
+
+
+class Keys:
+    """A minisign key pair made by the real tool."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="zeyo-e2e-minisign-")
+        subprocess.run(["minisign", "-G", "-W", "-p", "k.pub", "-s", "k.sec"], cwd=self.dir, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=30)
+        with open(os.path.join(self.dir, "k.pub"), "rb") as f:
+            self.public = base64.b64encode(f.read()).decode()
+
+    def sign(self, data):
+        path = os.path.join(self.dir, "f.bin")
+        with open(path, "wb") as f:
+            f.write(data)
+        subprocess.run(["minisign", "-S", "-s", "k.sec", "-m", "f.bin"], cwd=self.dir, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, timeout=30)
+        with open(path + ".minisig", "rb") as f:
+            return base64.b64encode(f.read()).decode()
+
+
+class Updates(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service, cls.origin, cls.secret = start_stand_in()
+        cls.keys = Keys()
+
+    @classmethod
+    def tearDownClass(cls):
+        os.killpg(cls.service.pid, 15)
+        cls.service.wait(10)
+        shutil.rmtree(cls.keys.dir, ignore_errors=True)
+
+    def release(self, version, file_name, body, signature):
+        feed = {"version": version, "notes": "Новое", "platforms": {"windows-x86_64": {
+            "url": f"{self.origin}/zeyo-win/files/{file_name}", "signature": signature}}}
+        files = {file_name: {"body_base64": base64.b64encode(body).decode(), "omit_length": False}}
+        request = urllib.request.Request(self.origin + "/zeyo-api/__test/update-release", method="PUT",
+                                         data=json.dumps({"feed": feed, "files": files}).encode(),
+                                         headers={"content-type": "application/json",
+                                                  "x-zeyo-test-secret": self.secret})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            self.assertEqual(answer.status, 204)
+
+    def shell(self):
+        shell = Shell()
+        shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = self.origin
+        shell.env["ZEYO_DEV_UPDATE_PUBLIC_KEY"] = self.keys.public
+        return shell
+
+    DOWNLOAD = """
+        const b = window.__ZEYO_BRIDGE__;
+        const update = await b.invoke('updater_check');
+        if (!update) return null;
+        const events = [];
+        const stop = b.listen('updater-progress-e2e', (m) => events.push(m));
+        try {
+          const bytesRid = await b.invoke('updater_download', {rid: update.rid, channel: 'updater-progress-e2e'});
+          return {update, events, bytesRid};
+        } finally { stop(); }
+    """
+
+    def test_a_signed_update_is_downloaded_with_progress_verified_and_kept(self):
+        self.release("0.1.52", "Zeyo_0.1.52_x64-setup.exe", SETUP, self.keys.sign(SETUP))
+        with self.shell() as shell:
+            shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
+            got = shell.js_async(self.DOWNLOAD)
+            self.assertEqual(got["update"]["version"], "0.1.52")
+            self.assertEqual(got["update"]["currentVersion"], "0.1.51")
+            events = got["events"]
+            self.assertEqual(events[0], {"event": "Started", "data": {"contentLength": len(SETUP)}})
+            self.assertEqual(events[-1], {"event": "Finished"})
+            self.assertEqual(sum(e["data"]["chunkLength"] for e in events if e["event"] == "Progress"), len(SETUP))
+
+            saved = shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('updater_install', "
+                                   "{rid: arguments[0], bytesRid: arguments[1]})",
+                                   got["update"]["rid"], got["bytesRid"])
+            folder = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")
+            self.assertEqual(saved, {"path": os.path.join(folder, "Zeyo_0.1.52_x64-setup.exe"), "kind": "exe"})
+            with open(saved["path"], "rb") as f:
+                self.assertEqual(f.read(), SETUP)
+
+    def test_a_tampered_installer_is_refused_and_nothing_is_kept(self):
+        tampered = SETUP[:-1] + b"!"
+        self.release("0.1.53", "setup.exe", tampered, self.keys.sign(SETUP))
+        with self.shell() as shell:
+            shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
+            with self.assertRaises(WebDriverError) as refused:
+                shell.js_async(self.DOWNLOAD)
+            self.assertIn("signature", str(refused.exception))
+            self.assertFalse(os.path.exists(os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -66,6 +66,7 @@ class Picker(unittest.TestCase):
         self.assertEqual((window["width"], window["height"]), (1100, 780))
         first = self.report_at("http://vkvideo.ru/?anon=1")
         self.assertEqual((first["width"], first["height"]), (1100, 724))
+        self.assertFalse(first["bridge"], "a site page must not reach the shell")
 
         # A single-page site moves to a video without a new load; the bar learns of it and the user chooses.
         self.sites.step(push="/video-5_6", title="Закат над морем | VK Видео")

@@ -43,6 +43,7 @@ class VkLogin(unittest.TestCase):
         self.assertIsNone(self.invoke("vk_open_login"))
         self.assertIsNone(self.invoke("vk_open_login"))  # focuses the one window
         self.wait_until(lambda: self.sites.has_loaded("http://id.vk.com/auth"), "the VK ID page has loaded")
+        self.assertFalse(self.sites.report()["bridge"], "a VK page must not reach the shell")
         # That load finished before any sign-in: the status, read through the login window, says no, and the
         # window stays (the status read queues behind the check's own read).
         self.assertIs(self.invoke("vk_session_status"), False)

@@ -29,7 +29,8 @@ window.addEventListener('load', () => {
     if (s.title) document.title = s.title;
     if (s.click) document.querySelector(s.click).click();
     if (s.report) fetch('/__report', {method: 'POST', body: JSON.stringify(
-      {url: location.href, width: innerWidth, height: innerHeight})});
+      {url: location.href, width: innerWidth, height: innerHeight, bridge: !!window.__ZEYO_BRIDGE__ ||
+       !!(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.zeyo)})});
   };
   const poll = () => fetch('/__remote?at=' + encodeURIComponent(location.href))
     .then((r) => r.json()).then((s) => { if (s) step(s); }, () => {}).finally(() => setTimeout(poll, 50));
@@ -75,7 +76,7 @@ class Sites:
         self.steps.put(s)
 
     def report(self, timeout=20):
-        """Asks the page shown to report itself; returns {url, width, height}."""
+        """Asks the page shown to report itself; returns {url, width, height, bridge}."""
         self.step(report=True)
         return self.reports.get(timeout=timeout)
 

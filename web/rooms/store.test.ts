@@ -286,6 +286,35 @@ describe('playback changes', () => {
   });
 });
 
+describe('room announcements', () => {
+  it('keeps the room record, playlist and participants as the channel says', async () => {
+    await enter();
+    const item = (id: string, position: number) => ({
+      id,
+      position,
+      is_current: false,
+      media: { title: id },
+    });
+    sock().receive({ type: 'ROOM_QUEUE_UPDATED', payload: { items: [item('b', 2), item('a', 1)] } });
+    sock().receive({ type: 'ROOM_QUEUE_UPDATED', payload: { items: 'nonsense' } });
+    expect(store.getState().queue.map((q) => q.id)).toEqual(['a', 'b']);
+    sock().receive({ type: 'ROOM_LOCK_STATE_CHANGED', payload: { is_locked: true } });
+    expect(store.getState().room).toMatchObject({ room_code: 'ROOM1', is_locked: true, is_public: false });
+    sock().receive({ type: 'room_state_changed', payload: { room: { ...room, room_name: 'Новое имя' } } });
+    expect(store.getState().room?.room_name).toBe('Новое имя');
+    sock().receive({ type: 'ROOM_PARTICIPANTS_UPDATED', payload: {} });
+    expect(store.getState().participants).toEqual([]);
+  });
+
+  it('leaves a deleted room and says so', async () => {
+    await enter();
+    sock().receive({ type: 'ROOM_DELETED' });
+    await flush();
+    expect(store.getState()).toMatchObject({ room: null, status: 'disconnected', error: 'Комнату удалили.' });
+    expect(api.leave).toHaveBeenCalledWith('ROOM1', 'demo-anya');
+  });
+});
+
 describe('derived values', () => {
   it('computes the position on the service clock', () => {
     const clock = new ServerClock(() => 10_000);

@@ -59,14 +59,9 @@ LinuxTray::~LinuxTray() {
     g_object_unref(indicator_);
   }
   if (menu_) {
-    g_signal_handlers_disconnect_by_data(menu_, this);
     gtk_widget_destroy(menu_);
     g_object_unref(menu_);
   }
-}
-
-std::string LinuxTray::menu_path() const {
-  return "/org/ayatana/NotificationItem/" + std::string(shell::kTrayId) + "/Menu";
 }
 
 }  // namespace zeyo::linux_platform

@@ -24,9 +24,6 @@ class LinuxTray {
   LinuxTray(const LinuxTray&) = delete;
   LinuxTray& operator=(const LinuxTray&) = delete;
 
-  // The D-Bus object path of the item's menu, for hosts and tests.
-  std::string menu_path() const;
-
  private:
   Options options_;
   AppIndicator* indicator_ = nullptr;

@@ -7,10 +7,13 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 import urllib.request
 
 from shell_driver import Shell, WebDriverError
+from test_bridge import ELEMENT, install_test_browser, opened, shell_pids, wait_until
+from test_desktop_sign_in import DesktopSignIn, private_keyring
 
 LOCALSERVICE = os.path.join(os.path.dirname(__file__), "../../localservice")
 SETUP = b"MZ\x90\x00\x03" + bytes(range(256)) * 800
@@ -119,6 +122,58 @@ class Updates(unittest.TestCase):
                 shell.js_async(self.DOWNLOAD)
             self.assertIn("signature", str(refused.exception))
             self.assertFalse(os.path.exists(os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")))
+
+    def sign_in(self, shell, log):
+        """Signs Аня in the way a user does: the page, the system browser at the identity page, the link back."""
+        shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.querySelector('.start-splash')"
+                       " && document.body.innerText.includes('Войти с Яндекс ID')", 30)
+        shell.js("document.querySelectorAll('input[type=checkbox], [role=checkbox]')"
+                 ".forEach((c) => { if (!(c.checked || c.getAttribute('aria-checked') === 'true')) c.click(); })")
+        shell.wait_for("[...document.querySelectorAll('button')]"
+                       ".some((b) => b.textContent.includes('Войти с Яндекс ID') && !b.disabled)")
+        button = shell._request("POST", f"/session/{shell.session}/element",
+                                {"using": "xpath", "value": "//button[contains(., 'Войти с Яндекс ID')]"})[ELEMENT]
+        shell._request("POST", f"/session/{shell.session}/element/{button}/click", {})
+        self.assertTrue(wait_until(lambda: any(u.startswith(self.origin) for u in opened(log)), 15), opened(log))
+        identity_url = next(u for u in opened(log) if u.startswith(self.origin))
+        code, _, output = shell.second_copy(DesktopSignIn.choose_demo_account(self, identity_url, "Аня"))
+        self.assertEqual(code, 0, output)
+        shell.wait_for("!!document.querySelector('nav')", 20)
+
+    def test_the_page_downloads_at_start_and_offers_the_restart(self):
+        self.release("0.1.54", "Zeyo_0.1.54_x64-setup.exe", SETUP, self.keys.sign(SETUP))
+        shell = self.shell()
+        log = install_test_browser(shell)
+        _, bus_pid = private_keyring(shell)
+        self.addCleanup(os.kill, bus_pid, 15)
+        with shell:
+            self.sign_in(shell, log)
+            # The silent check at start found the update and downloaded it in the background.
+            self.assertEqual(shell.wait_for("document.querySelector('.check-updates--ready')?.textContent", 20),
+                             "Обновление 0.1.54")
+            card = shell.wait_for("document.querySelector('aside.update-card[role=status]')?.innerText", 10)
+            self.assertIn("Обновление готово", card)
+            self.assertIn("Zeyo 0.1.54", card)
+            self.assertIn("Новое", card)
+            if os.environ.get("ZEYO_SCREENSHOTS"):  # for looking at the screen, not for the test
+                shell.wait_for("!document.querySelector('.start-splash')", 20)
+                time.sleep(3)  # let the sign-in transition finish
+                picture = shell._request("GET", f"/session/{shell.session}/screenshot")
+                with open(os.path.join(os.environ["ZEYO_SCREENSHOTS"], "update-card.png"), "wb") as f:
+                    f.write(base64.b64decode(picture))
+            # Clicked after this script has answered: the restart that follows ends the page.
+            (old,) = shell_pids(shell.home)
+            self.assertEqual(shell.js("const b = document.querySelector('.update-card button:not(.zeyo-btn--ghost)');"
+                                      "setTimeout(() => b.click(), 100); return b.textContent"), "Перезапустить")
+            saved = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates", "Zeyo_0.1.54_x64-setup.exe")
+            self.assertTrue(wait_until(lambda: os.path.exists(saved), 20), "the verified installer must be kept")
+            with open(saved, "rb") as f:
+                self.assertEqual(f.read(), SETUP)
+            # Then the application restarts, as the installer would start it again.
+            self.assertTrue(wait_until(lambda: shell_pids(shell.home) not in ([], [old]), 20), shell_pids(shell.home))
+            for pid in shell_pids(shell.home):
+                os.kill(pid, 15)
+            self.assertTrue(wait_until(lambda: not shell_pids(shell.home), 10))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { RoomLink } from '../frame/room-link';
 import { UpdateButton, UpdateCard, UpdatesRow } from './update-ui';
 import {
   CHECK_INTERVAL_MS,
@@ -234,6 +235,27 @@ describe('controls', () => {
     fireEvent.click(screen.getByText('Обновление 0.1.52'));
     expect(screen.getByRole('status').textContent).toContain('Zeyo 0.1.52');
     expect(screen.getByText('Перезапустить')).toBeTruthy();
+  });
+
+  it('in a room the card warns that the restart leaves it; an available update offers «Обновить»', async () => {
+    answers.updater_check = () => offer('0.1.52');
+    answers.updater_download = () => Promise.reject(new Error('offline'));
+    await checkForUpdate({ silent: true });
+    RoomLink.setState({ room: { room_code: 'VMESTE', room_name: 'Вечер кино' } });
+    try {
+      render(<UpdateCard />);
+      const card = screen.getByRole('status');
+      expect(card.querySelector('strong')!.textContent).toBe('Доступно обновление');
+      expect(card.querySelector('.update-card__hint')!.textContent).toBe(
+        'Перезапуск выведет из комнаты — можно обновиться после просмотра.',
+      );
+      expect([...card.querySelectorAll('.update-card__actions button')].map((b) => b.textContent)).toEqual([
+        'Позже',
+        'Обновить',
+      ]);
+    } finally {
+      RoomLink.setState({ room: null });
+    }
   });
 
   it('the settings row says what is going on and offers the matching action', async () => {

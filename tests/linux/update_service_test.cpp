@@ -166,6 +166,22 @@ TEST_F(UpdateServiceOverHttp, NothingUnverifiedOrMissingIsKept) {
   }
 }
 
+TEST_F(UpdateServiceOverHttp, AClosedUpdateCanNoLongerBeDownloadedOrInstalled) {
+  ASSERT_EQ(stand_in_->release(feed("0.1.52", "s.exe", keys_.sign(kSetup)),
+                               {{"s.exe", {{"body_base64", b64(kSetup)}}}}),
+            204);
+  auto svc = service();
+  auto offer = svc.check();
+  ASSERT_TRUE(offer && offer->is_object());
+  const int rid = (*offer)["rid"];
+  auto handle = svc.download(rid, {});
+  ASSERT_TRUE(handle) << handle.error();
+  svc.close(rid);
+  EXPECT_FALSE(svc.download(rid, {}));
+  EXPECT_FALSE(svc.save_installer(rid, *handle, folder_));
+  EXPECT_FALSE(fs::exists(folder_));
+}
+
 TEST_F(UpdateServiceOverHttp, TheRunningVersionOrAnOlderOneIsNotOffered) {
   for (const char* version : {"0.1.51", "0.1.9"}) {
     ASSERT_EQ(stand_in_->release(feed(version, "s.exe", "c2ln"), Json::object()), 204);

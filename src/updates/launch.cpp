@@ -24,14 +24,20 @@ Launch passive_launch(InstallerKind kind, const std::string& installer_path, con
                       const std::vector<std::string>& app_args) {
   if (kind == InstallerKind::exe) {
     std::string params = "/P /UPDATE /ARGS";
-    for (const auto& a : app_args) params += " " + quote_argument(a);
+    for (const auto& a : app_args) params.append(" ").append(quote_argument(a));
     return {installer_path, params};
   }
   std::string joined;
-  for (const auto& a : app_args) joined += (joined.empty() ? "" : " ") + quote_argument(a);
+  for (const auto& a : app_args) {
+    if (!joined.empty()) joined += ' ';
+    joined += quote_argument(a);
+  }
   // Inside an MSI property value a double quote is written twice.
   std::string escaped;
-  for (char c : joined) escaped += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : joined) {
+    escaped += c;
+    if (c == '"') escaped += '"';
+  }
   return {system_dir + "\\msiexec.exe", "/i " + quote_argument(installer_path) +
                                             " /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"" +
                                             escaped + "\""};

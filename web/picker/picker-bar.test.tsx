@@ -1,39 +1,24 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fakeShell } from '../core/test-support/fake-shell';
 import { PickerBar } from './picker-bar';
 
-// The shell as the bar sees it: commands recorded (and failing), events fired by the test.
-const calls: Array<[string, Record<string, unknown>]> = [];
-const handlers = new Map<string, Set<(p: unknown) => void>>();
-const bridge = {
-  invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push([cmd, args]);
-    throw new Error('окно выбора закрыто');
-  },
-  listen: (event: string, handler: (p: unknown) => void) => {
-    if (!handlers.has(event)) handlers.set(event, new Set());
-    handlers.get(event)!.add(handler);
-    return () => handlers.get(event)!.delete(handler);
-  },
-  emit: async () => {},
-  serviceOrigin: 'http://127.0.0.1:8787',
-  windowLabel: 'media-picker',
+// The shell as the bar sees it: every command fails as it does once the picker window is gone.
+const shell = fakeShell('media-picker');
+const { calls } = shell;
+const closed = () => {
+  throw new Error('окно выбора закрыто');
 };
 
-const page = (url: string, title: string) =>
-  act(() => {
-    for (const h of handlers.get('media-picker-page') ?? []) h({ url, title });
-  });
+const page = (url: string, title: string) => act(() => shell.fire('media-picker-page', { url, title }));
 const choose = () => screen.getByRole('button', { name: 'Выбрать это видео' });
 
 beforeEach(() => {
-  calls.length = 0;
-  handlers.clear();
-  window.__ZEYO_BRIDGE__ = bridge;
+  shell.install();
+  for (const c of ['media_picker_choose', 'media_picker_back', 'media_picker_close'])
+    shell.answers[c] = closed;
 });
-afterEach(() => {
-  delete window.__ZEYO_BRIDGE__;
-});
+afterEach(() => shell.uninstall());
 
 describe('PickerBar', () => {
   it('asks for a video page until one is open', async () => {

@@ -10,42 +10,23 @@ import {
   startTrayHandling,
 } from './tray';
 import { AUTOSTART_ERROR, SystemPage } from './system-page';
+import { fakeShell } from '../test-support/fake-shell';
 
-type Answer = (args: Record<string, unknown>) => unknown;
-
-// The shell as the page sees it: commands answered from a table, events fired by the test.
-const calls: Array<[string, Record<string, unknown>]> = [];
-let answers: Record<string, Answer> = {};
-const handlers = new Map<string, Set<(p: unknown) => void>>();
-const bridge = {
-  invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push([cmd, args]);
-    const answer = answers[cmd];
-    if (!answer) throw new Error(`Command ${cmd} not found`);
-    return answer(args);
-  },
-  listen: (event: string, handler: (p: unknown) => void) => {
-    if (!handlers.has(event)) handlers.set(event, new Set());
-    handlers.get(event)!.add(handler);
-    return () => handlers.get(event)!.delete(handler);
-  },
-  emit: async () => {},
-  serviceOrigin: 'http://127.0.0.1:8787',
-  windowLabel: 'main',
-};
+// The page keeps its hidden-to-tray listener for its whole life, so listeners survive between tests.
+const shell = fakeShell();
+const { calls } = shell;
 
 const notifications = () => calls.filter(([c]) => c === 'notification_notify').map(([, a]) => a);
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 async function hide() {
-  for (const h of handlers.get('zeyo-hidden-to-tray') ?? []) h(null);
+  shell.fire('zeyo-hidden-to-tray', null);
   await settle();
 }
 
 beforeEach(() => {
-  window.__ZEYO_BRIDGE__ = bridge;
-  calls.length = 0;
+  shell.install({ keepListeners: true });
   localStorage.clear();
-  answers = {
+  shell.answers = {
     notification_is_permission_granted: () => true,
     notification_request_permission: () => 'granted',
     notification_notify: () => null,
@@ -54,7 +35,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  delete window.__ZEYO_BRIDGE__;
+  shell.uninstall();
   vi.restoreAllMocks();
 });
 
@@ -83,8 +64,8 @@ describe('hidden to the tray', () => {
     ['refused', false, 'denied', false],
     ['left undecided', false, 'default', false],
   ])('permission %s', async (_, granted, requested, shown) => {
-    answers.notification_is_permission_granted = () => granted;
-    answers.notification_request_permission = () => requested;
+    shell.answers.notification_is_permission_granted = () => granted;
+    shell.answers.notification_request_permission = () => requested;
     await hide();
     expect(notifications()).toHaveLength(shown ? 1 : 0);
     expect(calls.some(([c]) => c === 'notification_request_permission')).toBe(granted !== true);
@@ -99,7 +80,7 @@ describe('hidden to the tray', () => {
     expect(calls).toEqual([]);
     get.mockRestore();
 
-    answers.notification_notify = () => {
+    shell.answers.notification_notify = () => {
       throw new Error('Could not show the notification: no server');
     };
     await hide();
@@ -121,7 +102,7 @@ describe('settings page "Запуск и трей"', () => {
 
   it('keeps the switch off and disabled until the shell answers, then shows its answer', async () => {
     let answer: (v: unknown) => void = () => {};
-    answers.autostart_is_enabled = () => new Promise((r) => (answer = r));
+    shell.answers.autostart_is_enabled = () => new Promise((r) => (answer = r));
     render(<SystemPage />);
     expect(autostartSwitch().getAttribute('aria-checked')).toBe('false');
     expect(autostartSwitch()).toHaveProperty('disabled', true);
@@ -131,7 +112,7 @@ describe('settings page "Запуск и трей"', () => {
   });
 
   it('an error when asking counts as off', async () => {
-    answers.autostart_is_enabled = () => {
+    shell.answers.autostart_is_enabled = () => {
       throw new Error('cannot read');
     };
     render(<SystemPage />);
@@ -143,13 +124,13 @@ describe('settings page "Запуск и трей"', () => {
   it('toggling shows what the shell then reports, and the error line on failure', async () => {
     let enabled = false;
     let fail = false;
-    answers.autostart_is_enabled = () => enabled;
-    answers.autostart_enable = () => {
+    shell.answers.autostart_is_enabled = () => enabled;
+    shell.answers.autostart_enable = () => {
       if (fail) throw new Error('cannot write');
       enabled = true;
       return null;
     };
-    answers.autostart_disable = () => {
+    shell.answers.autostart_disable = () => {
       enabled = false;
       return null;
     };
@@ -179,8 +160,8 @@ describe('settings page "Запуск и трей"', () => {
   });
 
   it('the tray switch follows the preference and sends it to the shell', async () => {
-    answers.autostart_is_enabled = () => false;
-    answers.set_close_to_tray = () => null;
+    shell.answers.autostart_is_enabled = () => false;
+    shell.answers.set_close_to_tray = () => null;
     render(<SystemPage />);
     await settle();
     const tray = screen.getByRole('switch', { name: 'Сворачивать в трей при закрытии' });

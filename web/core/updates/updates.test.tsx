@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fakeShell, type Answer } from '../test-support/fake-shell';
 import { RoomLink } from '../frame/room-link';
 import { UpdateButton, UpdateCard, UpdatesRow } from './update-ui';
 import {
@@ -13,34 +14,16 @@ import {
   type UpdateState,
 } from './updates';
 
-type Answer = (args: Record<string, unknown>) => unknown;
-const calls: Array<[string, Record<string, unknown>]> = [];
-let answers: Record<string, Answer> = {};
-const handlers = new Map<string, Set<(p: unknown) => void>>();
-const fire = (event: string, payload: unknown) => handlers.get(event)?.forEach((h) => h(payload));
-const bridge = {
-  invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push([cmd, args]);
-    const answer = answers[cmd];
-    if (!answer) throw new Error(`Command ${cmd} not found`);
-    return answer(args);
-  },
-  listen: (event: string, handler: (p: unknown) => void) => {
-    if (!handlers.has(event)) handlers.set(event, new Set());
-    handlers.get(event)!.add(handler);
-    return () => handlers.get(event)!.delete(handler);
-  },
-  emit: async () => {},
-  serviceOrigin: 'http://127.0.0.1:8787',
-  windowLabel: 'main',
-};
+const shell = fakeShell();
+const { calls } = shell;
+const fire = (event: string, payload: unknown) => shell.fire(event, payload);
 const offer = (version: string, rid = 1) => ({
   rid,
   version,
   currentVersion: '0.1.51',
   body: ' Новые комнаты \n',
 });
-const commands = () => calls.map(([c]) => c);
+const commands = shell.commands;
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 // A download the test drives: progress messages go out on the channel the page named.
@@ -48,7 +31,7 @@ function heldDownload() {
   let finish: (v: unknown) => void = () => {};
   let fail: (e: Error) => void = () => {};
   let channel = '';
-  answers.updater_download = (args) => {
+  shell.answers.updater_download = (args) => {
     channel = String(args.channel);
     return new Promise((res, rej) => {
       finish = res;
@@ -70,10 +53,8 @@ function heldDownload() {
 
 beforeEach(() => {
   resetUpdatesForTest();
-  window.__ZEYO_BRIDGE__ = bridge;
-  calls.length = 0;
-  handlers.clear();
-  answers = {
+  shell.install();
+  shell.answers = {
     updater_check: () => null,
     updater_download: () => 7,
     updater_install: () => ({ path: '/tmp/x.exe', kind: 'exe' }),
@@ -84,7 +65,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  delete window.__ZEYO_BRIDGE__;
+  shell.uninstall();
   vi.restoreAllMocks();
   vi.useRealTimers();
 });
@@ -115,20 +96,21 @@ describe('checks', () => {
     ];
     for (const c of cases) {
       resetUpdatesForTest();
-      answers.updater_check = c.check;
+      shell.answers.updater_check = c.check;
       await checkForUpdate({ silent: c.silent });
       expect(currentUpdateState(), JSON.stringify(c)).toEqual(c.to);
     }
   });
 
   it('a ready update is not replaced, an available one is, and the old handle is closed', async () => {
-    answers.updater_check = () => offer('0.1.52', 1);
-    answers.updater_download = () => Promise.reject(new Error('Download request failed with status: 500'));
+    shell.answers.updater_check = () => offer('0.1.52', 1);
+    shell.answers.updater_download = () =>
+      Promise.reject(new Error('Download request failed with status: 500'));
     await checkForUpdate({ silent: true });
     expect(currentUpdateState()).toMatchObject({ kind: 'available', version: '0.1.52' });
 
-    answers.updater_check = () => offer('0.1.53', 2);
-    answers.updater_download = () => 9;
+    shell.answers.updater_check = () => offer('0.1.53', 2);
+    shell.answers.updater_download = () => 9;
     await checkForUpdate({ silent: true });
     expect(currentUpdateState()).toMatchObject({ kind: 'ready', version: '0.1.53' });
     expect(calls).toContainEqual(['updater_close', { rid: 1 }]);
@@ -173,8 +155,8 @@ describe('download and install', () => {
       [undefined, 'Загружаем обновление…'],
     ] as const) {
       resetUpdatesForTest();
-      answers.updater_check = () => offer('0.1.52');
-      answers.updater_download = () => Promise.reject(new Error('offline'));
+      shell.answers.updater_check = () => offer('0.1.52');
+      shell.answers.updater_download = () => Promise.reject(new Error('offline'));
       await checkForUpdate({ silent: true });
       const dl = heldDownload();
       const view = render(<UpdateButton />);
@@ -195,8 +177,8 @@ describe('download and install', () => {
   });
 
   it('a tampered installer is refused with the signature message and nothing is installed', async () => {
-    answers.updater_check = () => offer('0.1.52');
-    answers.updater_download = () =>
+    shell.answers.updater_check = () => offer('0.1.52');
+    shell.answers.updater_download = () =>
       Promise.reject(new Error('The signature does not match the downloaded file'));
     await checkForUpdate({ silent: true });
     expect(currentUpdateState().kind).toBe('available');
@@ -207,8 +189,8 @@ describe('download and install', () => {
   });
 
   it('an installer that fails to start leaves the app running with an error', async () => {
-    answers.updater_check = () => offer('0.1.52');
-    answers.updater_install = () => Promise.reject(new Error('ShellExecuteW failed with code 2'));
+    shell.answers.updater_check = () => offer('0.1.52');
+    shell.answers.updater_install = () => Promise.reject(new Error('ShellExecuteW failed with code 2'));
     await checkForUpdate({ silent: true });
     await installUpdate();
     expect(currentUpdateState()).toEqual({ kind: 'error', message: 'Не удалось установить обновление' });
@@ -218,7 +200,7 @@ describe('download and install', () => {
 
 describe('controls', () => {
   it('the card hides with «Позже» and the toolbar button brings it back', async () => {
-    answers.updater_check = () => offer('0.1.52');
+    shell.answers.updater_check = () => offer('0.1.52');
     await checkForUpdate({ silent: true });
     render(
       <>
@@ -238,8 +220,8 @@ describe('controls', () => {
   });
 
   it('in a room the card warns that the restart leaves it; an available update offers «Обновить»', async () => {
-    answers.updater_check = () => offer('0.1.52');
-    answers.updater_download = () => Promise.reject(new Error('offline'));
+    shell.answers.updater_check = () => offer('0.1.52');
+    shell.answers.updater_download = () => Promise.reject(new Error('offline'));
     await checkForUpdate({ silent: true });
     RoomLink.setState({ room: { room_code: 'VMESTE', room_name: 'Вечер кино' } });
     try {
@@ -268,8 +250,8 @@ describe('controls', () => {
       [() => checkForUpdate(), 'Установлена последняя версия', 'Проверить'],
       [
         async () => {
-          answers.updater_check = () => offer('0.1.52');
-          answers.updater_download = () => Promise.reject(new Error('offline'));
+          shell.answers.updater_check = () => offer('0.1.52');
+          shell.answers.updater_download = () => Promise.reject(new Error('offline'));
           await checkForUpdate({ silent: true });
         },
         'Доступна версия 0.1.52',
@@ -277,8 +259,8 @@ describe('controls', () => {
       ],
       [
         async () => {
-          answers.updater_check = () => offer('0.1.52');
-          answers.updater_download = () => 7;
+          shell.answers.updater_check = () => offer('0.1.52');
+          shell.answers.updater_download = () => 7;
           await checkForUpdate({ silent: true });
         },
         'Версия 0.1.52 скачана и готова к установке',
@@ -296,11 +278,11 @@ describe('controls', () => {
   });
 
   it('the error banner retries with a visible check', async () => {
-    answers.updater_check = () => Promise.reject(new Error('offline'));
+    shell.answers.updater_check = () => Promise.reject(new Error('offline'));
     await checkForUpdate();
     render(<UpdateButton />);
     expect(screen.getByText('Не удалось проверить обновления')).toBeTruthy();
-    answers.updater_check = () => null;
+    shell.answers.updater_check = () => null;
     fireEvent.click(screen.getByText('Повторить'));
     await settle();
     expect(screen.getByText('Последняя версия ✓')).toBeTruthy();

@@ -1,50 +1,26 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fakeShell } from '../test-support/fake-shell';
 import { VkCard } from './vk-card';
 import { VkSessionStore, onMediaPicked, openVkLogin, startVkSession, stopVkSession } from './vk-session';
 
-type Answer = () => unknown;
-const calls: string[] = [];
-let answers: Record<string, Answer> = {};
-const handlers = new Map<string, Set<(p: unknown) => void>>();
-const bridge = {
-  invoke: async (cmd: string) => {
-    calls.push(cmd);
-    const answer = answers[cmd];
-    if (!answer) throw new Error(`Command ${cmd} not found`);
-    return answer();
-  },
-  listen: (event: string, handler: (p: unknown) => void) => {
-    if (!handlers.has(event)) handlers.set(event, new Set());
-    handlers.get(event)!.add(handler);
-    return () => handlers.get(event)!.delete(handler);
-  },
-  emit: async () => {},
-  serviceOrigin: 'http://127.0.0.1:8787',
-  windowLabel: 'main',
-};
-const fire = (event: string, payload: unknown) =>
-  act(() => {
-    for (const h of handlers.get(event) ?? []) h(payload);
-  });
+const shell = fakeShell();
+const fire = (event: string, payload: unknown) => act(() => shell.fire(event, payload));
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 beforeEach(() => {
-  calls.length = 0;
-  answers = {};
-  handlers.clear();
+  shell.install();
   VkSessionStore.setState({ signedIn: null, epoch: 0 });
-  window.__ZEYO_BRIDGE__ = bridge;
 });
 afterEach(() => {
   stopVkSession();
-  delete window.__ZEYO_BRIDGE__;
+  shell.uninstall();
   vi.restoreAllMocks();
 });
 
 describe('VK session in the shell', () => {
   it('asks once at start and follows every change the shell reports', async () => {
-    answers.vk_session_status = () => true;
+    shell.answers.vk_session_status = () => true;
     render(<VkCard />);
     startVkSession();
     await settle();
@@ -58,7 +34,7 @@ describe('VK session in the shell', () => {
   });
 
   it('a failed status reads as unknown, shown as not signed in', async () => {
-    answers.vk_session_status = () => {
+    shell.answers.vk_session_status = () => {
       throw new Error('boom');
     };
     render(<VkCard />);
@@ -70,13 +46,13 @@ describe('VK session in the shell', () => {
 
   it('signing out flips the card at once even when the shell fails', async () => {
     VkSessionStore.setState({ signedIn: true });
-    answers.vk_sign_out = () => {
+    shell.answers.vk_sign_out = () => {
       throw new Error('нет окна');
     };
     render(<VkCard />);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Выйти из VK' })));
     await settle();
-    expect(calls).toEqual(['vk_sign_out']);
+    expect(shell.commands()).toEqual(['vk_sign_out']);
     expect(screen.getByText('Вход не выполнен')).toBeTruthy();
     expect(VkSessionStore.getState().epoch).toBe(1);
   });
@@ -101,7 +77,7 @@ describe('VK outside the shell', () => {
     startVkSession();
     await VkSessionStore.getState().signOut();
     expect(open).toHaveBeenCalledWith('https://vkvideo.ru/login', 'zeyo-vk-login', 'width=900,height=720');
-    expect(calls).toEqual([]);
+    expect(shell.commands()).toEqual([]);
     expect(VkSessionStore.getState().signedIn).toBeNull();
     render(<VkCard />);
     expect(screen.getByText('Вход не выполнен')).toBeTruthy();

@@ -30,7 +30,11 @@ def start_stand_in():
 
 def private_keyring(shell):
     """A session bus with an unlocked keyring of its own for this shell, so no other test sees its token."""
-    env = {**os.environ, "HOME": shell.home, "XDG_RUNTIME_DIR": shell.env["XDG_RUNTIME_DIR"]}
+    # A daemon of its own with its own files: not the outer keyring's control socket, nor the keyring files
+    # of the data folder that every test of the run shares.
+    outer = ("GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK")
+    env = {k: v for k, v in os.environ.items() if k not in outer}
+    env.update(HOME=shell.home, XDG_RUNTIME_DIR=shell.env["XDG_RUNTIME_DIR"], XDG_DATA_HOME=shell.env["XDG_DATA_HOME"])
     out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"], env=env,
                          stdout=subprocess.PIPE, check=True, timeout=10).stdout.decode().split()
     env["DBUS_SESSION_BUS_ADDRESS"] = out[0]

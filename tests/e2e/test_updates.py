@@ -13,7 +13,8 @@ import urllib.request
 
 from shell_driver import Shell, WebDriverError
 from test_bridge import ELEMENT, install_test_browser, opened, shell_pids, wait_until
-from test_desktop_sign_in import DesktopSignIn, private_keyring
+# The module, not its test class: a class imported here would run a second time as part of this file.
+import test_desktop_sign_in as sign_in
 
 LOCALSERVICE = os.path.join(os.path.dirname(__file__), "../../localservice")
 SETUP = b"MZ\x90\x00\x03" + bytes(range(256)) * 800
@@ -136,7 +137,7 @@ class Updates(unittest.TestCase):
         shell._request("POST", f"/session/{shell.session}/element/{button}/click", {})
         self.assertTrue(wait_until(lambda: any(u.startswith(self.origin) for u in opened(log)), 15), opened(log))
         identity_url = next(u for u in opened(log) if u.startswith(self.origin))
-        code, _, output = shell.second_copy(DesktopSignIn.choose_demo_account(self, identity_url, "Аня"))
+        code, _, output = shell.second_copy(sign_in.DesktopSignIn.choose_demo_account(self, identity_url, "Аня"))
         self.assertEqual(code, 0, output)
         shell.wait_for("!!document.querySelector('nav')", 20)
 
@@ -144,7 +145,7 @@ class Updates(unittest.TestCase):
         self.release("0.1.54", "Zeyo_0.1.54_x64-setup.exe", SETUP, self.keys.sign(SETUP))
         shell = self.shell()
         log = install_test_browser(shell)
-        _, bus_pid = private_keyring(shell)
+        _, bus_pid = sign_in.private_keyring(shell)
         self.addCleanup(os.kill, bus_pid, 15)
         with shell:
             self.sign_in(shell, log)

@@ -51,6 +51,20 @@ def keyring_token(env):
     return out.stdout.decode() if out.returncode == 0 else None
 
 
+def start_sign_in_from_page(shell, log, origin):
+    """Ticks both consents, presses "Войти с Яндекс ID" and answers the identity page the system browser got."""
+    shell.js("document.querySelectorAll('input[type=checkbox], [role=checkbox]')"
+             ".forEach((c) => { if (!(c.checked || c.getAttribute('aria-checked') === 'true')) c.click(); })")
+    shell.wait_for("[...document.querySelectorAll('button')]"
+                   ".some((b) => b.textContent.includes('Войти с Яндекс ID') && !b.disabled)")
+    button = shell._request("POST", f"/session/{shell.session}/element",
+                            {"using": "xpath", "value": "//button[contains(., 'Войти с Яндекс ID')]"})[ELEMENT]
+    shell._request("POST", f"/session/{shell.session}/element/{button}/click", {})
+    if not wait_until(lambda: any(u.startswith(origin) for u in opened(log)), 15):
+        raise AssertionError(f"the identity page was not opened: {opened(log)}")
+    return next(u for u in opened(log) if u.startswith(origin))
+
+
 class DesktopSignIn(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -86,16 +100,7 @@ class DesktopSignIn(unittest.TestCase):
             shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.querySelector('.start-splash')"
                            " && document.body.innerText.includes('Войти с Яндекс ID')", 30)
             self.assertIsNone(keyring_token(keyring))
-            shell.js("document.querySelectorAll('input[type=checkbox], [role=checkbox]')"
-                     ".forEach((c) => { if (!(c.checked || c.getAttribute('aria-checked') === 'true')) c.click(); })")
-            shell.wait_for("[...document.querySelectorAll('button')]"
-                           ".some((b) => b.textContent.includes('Войти с Яндекс ID') && !b.disabled)")
-            button = shell._request("POST", f"/session/{shell.session}/element",
-                                    {"using": "xpath", "value": "//button[contains(., 'Войти с Яндекс ID')]"})[ELEMENT]
-            shell._request("POST", f"/session/{shell.session}/element/{button}/click", {})
-
-            self.assertTrue(wait_until(lambda: any(u.startswith(self.origin) for u in opened(log)), 15), opened(log))
-            identity_url = next(u for u in opened(log) if u.startswith(self.origin))
+            identity_url = start_sign_in_from_page(shell, log, self.origin)
             link = self.choose_demo_account(identity_url, "Аня")
 
             code, _, output = shell.second_copy(link)

@@ -12,7 +12,7 @@ import unittest
 import urllib.request
 
 from shell_driver import Shell, WebDriverError
-from test_bridge import ELEMENT, install_test_browser, opened, shell_pids, wait_until
+from test_bridge import install_test_browser, shell_pids, wait_until
 # The module, not its test class: a class imported here would run a second time as part of this file.
 import test_desktop_sign_in as sign_in
 
@@ -128,15 +128,7 @@ class Updates(unittest.TestCase):
         """Signs Аня in the way a user does: the page, the system browser at the identity page, the link back."""
         shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.querySelector('.start-splash')"
                        " && document.body.innerText.includes('Войти с Яндекс ID')", 30)
-        shell.js("document.querySelectorAll('input[type=checkbox], [role=checkbox]')"
-                 ".forEach((c) => { if (!(c.checked || c.getAttribute('aria-checked') === 'true')) c.click(); })")
-        shell.wait_for("[...document.querySelectorAll('button')]"
-                       ".some((b) => b.textContent.includes('Войти с Яндекс ID') && !b.disabled)")
-        button = shell._request("POST", f"/session/{shell.session}/element",
-                                {"using": "xpath", "value": "//button[contains(., 'Войти с Яндекс ID')]"})[ELEMENT]
-        shell._request("POST", f"/session/{shell.session}/element/{button}/click", {})
-        self.assertTrue(wait_until(lambda: any(u.startswith(self.origin) for u in opened(log)), 15), opened(log))
-        identity_url = next(u for u in opened(log) if u.startswith(self.origin))
+        identity_url = sign_in.start_sign_in_from_page(shell, log, self.origin)
         code, _, output = shell.second_copy(sign_in.DesktopSignIn.choose_demo_account(self, identity_url, "Аня"))
         self.assertEqual(code, 0, output)
         shell.wait_for("!!document.querySelector('nav')", 20)

@@ -64,6 +64,10 @@ def windows_of(pid, title="Кинолад"):
         # GTK's client leader is an unmapped helper window with the same title: not the user's window.
         if owner and owner.group(1) == str(pid) and not (leader and int(leader.group(1), 16) == int(m.group(1), 16)):
             info = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True).stdout
+            # The leader property can still be missing just after start; the helper is also tiny (10 × 10).
+            width = re.search(r"^\s*Width: (\d+)$", info, re.M)
+            if width and int(width.group(1)) < 100:
+                continue
             found[m.group(1)] = "Map State: IsViewable" in info
     return found
 

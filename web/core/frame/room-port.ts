@@ -15,6 +15,8 @@ export interface RoomPort {
   current(): RoomView;
   /** A React selector over the same fields, re-rendering only when the selected value changes. */
   use<T>(select: (v: RoomView) => T): T;
+  /** Called after every change of the room store with the new and the previous view. */
+  subscribe(listener: (v: RoomView, prev: RoomView) => void): () => void;
   join(code: string): Promise<unknown>;
   leave(): Promise<unknown>;
   /** The room screen's leave flow, running `after` once the room is left. */
@@ -27,6 +29,7 @@ const NO_ROOM: RoomView = { room: null, error: null };
 const noRooms: RoomPort = {
   current: () => NO_ROOM,
   use: (select) => select(NO_ROOM),
+  subscribe: () => () => {},
   join: async () => null,
   leave: async () => null,
   leaveFlow: (after) => after?.(),

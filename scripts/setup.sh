@@ -33,3 +33,6 @@ for dir in web localservice; do
     touch "$stamp"
   fi
 done
+
+# Test clips for the stand-in's media route and the browser tests (cached outside the repository).
+bash scripts/make-test-media.sh

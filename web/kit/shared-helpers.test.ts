@@ -1,6 +1,6 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import { createListeners } from './listeners';
-import { readLocal, removeLocal, writeLocal } from './local-store';
+import { localArea, readLocal, removeLocal, writeLocal } from './local-store';
 import { once } from './once';
 
 afterEach(() => vi.restoreAllMocks());
@@ -36,6 +36,7 @@ it('local storage that throws reads as nothing and reports failed writes', () =>
   expect(readLocal('k')).toBe('v');
   expect(removeLocal('k')).toBe(true);
   expect(readLocal('k')).toBeNull();
+  expect(localArea.lookup('k')).toBeNull();
   const quota = () => {
     throw new DOMException('full', 'QuotaExceededError');
   };
@@ -44,5 +45,6 @@ it('local storage that throws reads as nothing and reports failed writes', () =>
   vi.spyOn(Storage.prototype, 'removeItem').mockImplementation(quota);
   expect(writeLocal('k', 'v')).toBe(false);
   expect(readLocal('k')).toBeNull();
+  expect(localArea.lookup('k')).toBeUndefined();
   expect(removeLocal('k')).toBe(false);
 });

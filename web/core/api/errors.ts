@@ -26,7 +26,8 @@ export class NetworkError extends Error {
   }
 }
 
-const GENERIC = 'Что-то пошло не так. Попробуй ещё раз.';
+/** The sentence for a failure nobody explained. */
+export const GENERIC_FAILURE = 'Что-то пошло не так. Попробуй ещё раз.';
 
 export function errorText(error: unknown): string {
   if (error instanceof ApiError) {
@@ -37,12 +38,12 @@ export function errorText(error: unknown): string {
     if (s === 404) return 'Не нашлось — возможно, это уже удалили.';
     if (s === 429) return 'Слишком много запросов. Подожди немного и попробуй снова.';
     if (s >= 500) return 'Сервер сейчас недоступен. Попробуй чуть позже.';
-    return GENERIC;
+    return GENERIC_FAILURE;
   }
   if (error instanceof NetworkError) return 'Нет соединения. Проверь интернет и попробуй ещё раз.';
   if (error instanceof Error) {
     const msg = error.message.trim();
     if (hasCyrillic(msg)) return msg;
   }
-  return GENERIC;
+  return GENERIC_FAILURE;
 }

@@ -7,7 +7,7 @@ export {
   setBanHook,
   type Method,
 } from './client';
-export { ApiError, NetworkError, errorText } from './errors';
+export { ApiError, NetworkError, GENERIC_FAILURE, errorText } from './errors';
 export {
   ConnectivityStore,
   onConnectivityRestored,

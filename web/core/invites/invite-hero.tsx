@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { pluralRu } from '../../kit/format';
 import { createGeneration } from '../../kit/generation';
 import { apiRequest } from '../api';
 import { HeroArt } from '../neon/hero-art';
@@ -32,11 +33,7 @@ export function parsePreview(raw: unknown): InvitePreview | null {
 }
 
 /** "человека" after 2–4 (but not 12–14), "человек" otherwise. */
-export function peopleWord(n: number): string {
-  const last = n % 10;
-  const lastTwo = n % 100;
-  return last >= 2 && last <= 4 && !(lastTwo >= 12 && lastTwo <= 14) ? 'человека' : 'человек';
-}
+export const peopleWord = (n: number): string => pluralRu(n, 'человек', 'человека', 'человек');
 
 export interface Invitation {
   code: string | null;

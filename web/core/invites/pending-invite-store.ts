@@ -1,3 +1,4 @@
+import { tabArea } from '../../kit/local-store';
 import { defineStore } from '../../kit/store';
 
 export interface PendingInviteState {
@@ -23,19 +24,10 @@ export function usePendingInvite<T>(selector: (s: PendingInviteState) => T): T {
 export const PENDING_JOIN_KEY = 'zeyo.pendingJoin';
 export const PENDING_MEET_KEY = 'zeyo.pendingMeet';
 
-export function sessionGet(key: string): string | null {
-  try {
-    return sessionStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
+export const sessionGet = (key: string): string | null => tabArea.read(key);
 
+/** In private mode or with a full storage the invitation lives only as long as the page. */
 export function sessionSet(key: string, value: string | null): void {
-  try {
-    if (value === null) sessionStorage.removeItem(key);
-    else sessionStorage.setItem(key, value);
-  } catch {
-    // private mode or a full storage: the invitation then lives only as long as the page
-  }
+  if (value === null) tabArea.remove(key);
+  else tabArea.write(key, value);
 }

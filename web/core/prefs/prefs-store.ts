@@ -1,3 +1,4 @@
+import { readLocal, writeLocal } from '../../kit/local-store';
 import { defineStore } from '../../kit/store';
 import { invoke, isDesktop } from '../shell';
 import { setCloseToTray } from '../tray/tray';
@@ -79,13 +80,7 @@ export function parsePrefs(text: string | null): Prefs {
   return out;
 }
 
-function readStored(): string | null {
-  try {
-    return localStorage.getItem(PREFS_KEY);
-  } catch {
-    return null;
-  }
-}
+const readStored = (): string | null => readLocal(PREFS_KEY);
 
 export function pickPrefs(p: Prefs): Prefs {
   const out = {} as Record<string, unknown>;
@@ -118,11 +113,8 @@ export const PrefsStore = defineStore<PrefsState>((set, get) => ({
   update: (partial) => {
     const prev = pickPrefs(get());
     const next = pickPrefs({ ...prev, ...partial });
-    try {
-      localStorage.setItem(PREFS_KEY, JSON.stringify(next));
-    } catch {
-      // a full or blocked storage only costs persistence
-    }
+    // A full or blocked storage only costs persistence.
+    writeLocal(PREFS_KEY, JSON.stringify(next));
     applyPrefs(next, prev);
     set(next);
   },

@@ -1,3 +1,4 @@
+import { readLocal, writeLocal } from '../../kit/local-store';
 import { defineStore } from '../../kit/store';
 
 /** 0 follows the system, 1 dark, 2 light. */
@@ -32,13 +33,7 @@ export function forceDarkTheme(on: boolean): void {
   applyTheme();
 }
 
-function readChoice(): ThemeChoice {
-  try {
-    return parseThemeChoice(localStorage.getItem(THEME_KEY));
-  } catch {
-    return 1;
-  }
-}
+const readChoice = (): ThemeChoice => parseThemeChoice(readLocal(THEME_KEY));
 
 export interface ThemeState {
   themeChoice: ThemeChoice;
@@ -48,11 +43,8 @@ export interface ThemeState {
 export const ThemeStore = defineStore<ThemeState>((set) => ({
   themeChoice: readChoice(),
   setThemeChoice: (choice) => {
-    try {
-      localStorage.setItem(THEME_KEY, String(choice));
-    } catch {
-      // the choice still holds for this page
-    }
+    // A storage that refuses still leaves the choice in force for this page.
+    writeLocal(THEME_KEY, String(choice));
     applyTheme(choice);
     set({ themeChoice: choice });
   },

@@ -1,9 +1,7 @@
 // Account calls of the sign-in screens; each returns null on success or the sentence to show.
-import { apiRequest, errorText } from '../api';
+import { GENERIC_FAILURE, apiRequest, errorText } from '../api';
 import { SessionStore } from './session-store';
 import { parseUser } from './user';
-
-const GENERIC = 'Что-то пошло не так. Попробуй ещё раз.';
 
 export interface CompletionFields {
   name: string;
@@ -15,7 +13,7 @@ export interface CompletionFields {
 export async function submitCompletion(fields: CompletionFields): Promise<string | null> {
   try {
     const user = parseUser(await apiRequest('PATCH', 'users/me', fields));
-    if (!user) return GENERIC;
+    if (!user) return GENERIC_FAILURE;
     return await SessionStore.getState().completeProfile(user);
   } catch (e) {
     return errorText(e);
@@ -25,7 +23,7 @@ export async function submitCompletion(fields: CompletionFields): Promise<string
 export async function giveConsent(): Promise<string | null> {
   try {
     const user = parseUser(await apiRequest('POST', 'auth/me/dissemination-consent'));
-    if (!user) return GENERIC;
+    if (!user) return GENERIC_FAILURE;
     SessionStore.getState().setUser(user);
     return null;
   } catch (e) {

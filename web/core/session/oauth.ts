@@ -1,6 +1,7 @@
 // Signing in through an external identity provider with a proof key, and redeeming the ticket it returns.
+import { readLocal, removeLocal, writeLocal } from '../../kit/local-store';
 import { defineStore } from '../../kit/store';
-import { apiRequest, errorText } from '../api';
+import { GENERIC_FAILURE, apiRequest, errorText } from '../api';
 import { isDesktop, openExternal } from '../shell';
 import { challengeFor, makeVerifier } from './pkce';
 import { SessionStore, waitRestored } from './session-store';
@@ -22,16 +23,6 @@ export const OAuthStore = defineStore<OAuth>(() => ({ pending: null, error: null
 
 export const VERIFIER_KEY = 'zeyo.oauthVerifier';
 
-const GENERIC = 'Что-то пошло не так. Попробуй ещё раз.';
-
-function storage(op: () => string | null | void): string | null {
-  try {
-    return op() ?? null;
-  } catch {
-    return null;
-  }
-}
-
 export async function startSignIn(provider: Provider): Promise<void> {
   OAuthStore.setState({ pending: provider, error: null });
   try {
@@ -45,8 +36,8 @@ export async function startSignIn(provider: Provider): Promise<void> {
       body,
     );
     const url = typeof answer?.url === 'string' ? answer.url : '';
-    if (!/^https?:\/\//i.test(url)) throw new Error(GENERIC);
-    storage(() => localStorage.setItem(VERIFIER_KEY, verifier));
+    if (!/^https?:\/\//i.test(url)) throw new Error(GENERIC_FAILURE);
+    writeLocal(VERIFIER_KEY, verifier);
     if (isDesktop()) {
       openExternal(url);
       OAuthStore.setState({ pending: null });
@@ -63,12 +54,12 @@ export async function redeemSignIn(query: URLSearchParams | string): Promise<voi
   const params = typeof query === 'string' ? new URLSearchParams(query) : query;
   const ticket = params.get('ticket');
   const error = params.get('error');
-  const verifier = storage(() => localStorage.getItem(VERIFIER_KEY));
+  const verifier = readLocal(VERIFIER_KEY);
   if (!ticket || !verifier) {
     if (error && error !== 'cancelled') OAuthStore.setState({ error });
     return;
   }
-  storage(() => localStorage.removeItem(VERIFIER_KEY));
+  removeLocal(VERIFIER_KEY);
   OAuthStore.setState({ error: null });
   try {
     const auth = parseAuthResponse(
@@ -78,7 +69,7 @@ export async function redeemSignIn(query: URLSearchParams | string): Promise<voi
         dissemination_consent: true,
       }),
     );
-    if (!auth) throw new Error(GENERIC);
+    if (!auth) throw new Error(GENERIC_FAILURE);
     await waitRestored();
     const failure = await SessionStore.getState().adopt(auth);
     if (failure) OAuthStore.setState({ error: failure });

@@ -1,4 +1,5 @@
 // The signed-in user as the service sends it, checked before use.
+import { readLocal, removeLocal, writeLocal } from '../../kit/local-store';
 
 export interface User {
   id: string;
@@ -46,21 +47,18 @@ export function parseAuthResponse(raw: unknown): AuthResponse | null {
 export const CACHED_USER_KEY = 'zeyo.cachedUser';
 
 export function readCachedUser(): User | null {
+  const text = readLocal(CACHED_USER_KEY);
   try {
-    const text = localStorage.getItem(CACHED_USER_KEY);
     return text ? parseUser(JSON.parse(text)) : null;
   } catch {
     return null;
   }
 }
 
+/** The cache only speeds up the next start, so a storage that refuses is no failure. */
 export function writeCachedUser(user: User | null): void {
-  try {
-    if (user) localStorage.setItem(CACHED_USER_KEY, JSON.stringify(user));
-    else localStorage.removeItem(CACHED_USER_KEY);
-  } catch {
-    // The cache only speeds up the next start.
-  }
+  if (user) writeLocal(CACHED_USER_KEY, JSON.stringify(user));
+  else removeLocal(CACHED_USER_KEY);
 }
 
 /** Stands in until `auth/me` answers; other screens recognise it by its id. */

@@ -1,5 +1,7 @@
 // Closing to the tray and starting with the system, as the page sees them. In a plain browser closing
 // to the tray and its event do nothing and start with the system reads as off.
+import { createListeners } from '../../kit/listeners';
+import { localArea } from '../../kit/local-store';
 import { invoke, isDesktop, listen } from '../shell';
 
 export const HIDDEN_TO_TRAY_EVENT = 'zeyo-hidden-to-tray';
@@ -24,23 +26,16 @@ export async function setAutostart(on: boolean): Promise<boolean> {
   return isAutostartEnabled();
 }
 
-const callbacks = new Set<() => void>();
+const hiddenListeners = createListeners();
 
 /** Called whenever a close has hidden the main window to the tray. */
-export function onHiddenToTray(callback: () => void): () => void {
-  callbacks.add(callback);
-  return () => callbacks.delete(callback);
-}
+export const onHiddenToTray = (callback: () => void): (() => void) => hiddenListeners.add(callback);
 
 /** True the first time only: marks the hint as shown. A storage that throws means no hint. */
 function firstHide(): boolean {
-  try {
-    if (localStorage.getItem(TRAY_HINT_KEY) !== null) return false;
-    localStorage.setItem(TRAY_HINT_KEY, '1');
-    return true;
-  } catch {
-    return false;
-  }
+  // A storage that cannot be read could not keep the mark either: no hint rather than one per hide.
+  if (localArea.lookup(TRAY_HINT_KEY) !== null) return false;
+  return localArea.write(TRAY_HINT_KEY, '1');
 }
 
 export async function showTrayHint(): Promise<void> {
@@ -62,13 +57,7 @@ export function startTrayHandling(): void {
   if (installed || !isDesktop()) return;
   installed = true;
   listen(HIDDEN_TO_TRAY_EVENT, () => {
-    for (const callback of callbacks) {
-      try {
-        callback();
-      } catch (e) {
-        console.warn('hidden to tray', e);
-      }
-    }
+    hiddenListeners.emit();
     void showTrayHint();
   });
 }

@@ -10,9 +10,10 @@ import { openDatabase, type Db } from './db/index.ts';
 import { installErrorHandler } from './http-errors.ts';
 import { registerInvites } from './invites/routes.ts';
 import { registerRooms } from './rooms/routes.ts';
+import { registerRoomTestRoutes } from './rooms/test-routes.ts';
 import { originAllowed } from './origins.ts';
 import { seedDemoWorld } from './seed.ts';
-import { registerTestControl } from './testctl/routes.ts';
+import { guard, registerTestControl } from './testctl/routes.ts';
 import { registerUpdates } from './updates/routes.ts';
 import { FaultBoard, sleep } from './testctl/faults.ts';
 import { registerAccount } from './users/routes.ts';
@@ -21,6 +22,35 @@ import { registerWebApp } from './web/static.ts';
 import { SocketHub } from './ws-hub.ts';
 
 export const JSON_BODY_LIMIT = 1024 * 1024;
+
+/** One feature of the service: its routes, and the switches tests may use on it. */
+export interface Feature {
+  routes?(app: FastifyInstance, ctx: AppContext): void;
+  /** Registered only when the run has a test secret; guarded, and outside the sign-in check. */
+  testRoutes?(app: FastifyInstance, ctx: AppContext): void;
+}
+
+const FEATURES: Feature[] = [
+  { routes: registerSignIn },
+  { routes: registerIdentityPage },
+  { routes: registerAccount },
+  { routes: registerInvites },
+  { routes: registerRooms, testRoutes: registerRoomTestRoutes },
+  { routes: (app) => registerLegalPages(app) },
+  { routes: registerUpdates },
+  { testRoutes: (app, ctx) => registerTestControl(app, ctx) },
+];
+
+/** Test switches live in one scope that answers only to loopback callers holding the run's secret. */
+function installTestRoutes(app: FastifyInstance, ctx: AppContext, secret: string): void {
+  app.register(async (scope) => {
+    scope.addHook('onRoute', (route) => {
+      route.config = { ...route.config, auth: 'none' };
+    });
+    scope.addHook('onRequest', guard(secret));
+    for (const feature of FEATURES) feature.testRoutes?.(scope, ctx);
+  });
+}
 
 export interface BuildOptions {
   now?: () => Date;
@@ -96,14 +126,8 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
     reply.header('Cache-Control', 'no-store');
     return { status: 'ok' };
   });
-  registerSignIn(app, ctx);
-  registerIdentityPage(app, ctx);
-  registerAccount(app, ctx);
-  registerInvites(app, ctx);
-  registerRooms(app, ctx);
-  registerLegalPages(app);
-  registerUpdates(app, ctx);
-  if (ctx.settings.testSecret) registerTestControl(app, ctx, ctx.settings.testSecret);
+  for (const feature of FEATURES) feature.routes?.(app, ctx);
+  if (ctx.settings.testSecret) installTestRoutes(app, ctx, ctx.settings.testSecret);
   options.extend?.(app, ctx);
   registerWebApp(app, ctx);
   app.setNotFoundHandler(async (_req, reply) => reply.code(404).send({ detail: 'Такого адреса нет.' }));

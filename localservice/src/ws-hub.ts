@@ -8,11 +8,27 @@ import { originAllowed } from './origins.ts';
 import type { UserRow } from './users/store.ts';
 import { sleep } from './testctl/faults.ts';
 
-export interface SocketInfo {
-  user: UserRow | null;
-  url: URL;
+/** One accepted socket as a feature sees it. */
+export interface LiveSocket {
+  readonly user: UserRow | null;
+  readonly url: URL;
+  readonly open: boolean;
+  /** Sends one frame as JSON text; dropped when the socket is no longer open. */
+  send(frame: object): void;
+  close(code: number, reason: string): void;
+  /** The peer has introduced itself (its HELLO was accepted). */
+  greeted(): void;
 }
-export type SocketHandler = (ws: WebSocket, info: SocketInfo, req: IncomingMessage) => void;
+
+/** What a feature does with a socket's traffic. */
+export interface SocketPeer {
+  /** One text frame and the service-clock time it arrived. */
+  message(text: string, receivedMs: number): void;
+  closed?(): void;
+}
+
+/** Answers null when it has already closed the socket. */
+export type SocketHandler = (socket: LiveSocket) => SocketPeer | null;
 
 interface SocketRoute {
   auth: AuthMode;
@@ -81,10 +97,37 @@ export class SocketHub {
       if (err instanceof HttpError) return refuse(socket, err.status, err.detail);
       throw err;
     }
-    this.wss.handleUpgrade(req, socket, head, (ws) => {
-      this.live.add(ws);
-      ws.on('close', () => this.live.delete(ws));
-      route.handler(ws, { user, url }, req);
+    this.wss.handleUpgrade(req, socket, head, (ws) => this.serve(ws, user, url, route.handler));
+  }
+
+  private serve(ws: WebSocket, user: UserRow | null, url: URL, handler: SocketHandler): void {
+    const ctx = this.ctx!;
+    this.live.add(ws);
+    const live: LiveSocket = {
+      user,
+      url,
+      get open() {
+        return ws.readyState === ws.OPEN;
+      },
+      send(frame) {
+        if (ws.readyState === ws.OPEN) ws.send(JSON.stringify(frame));
+      },
+      close(code, reason) {
+        ws.close(code, reason);
+      },
+      greeted() {},
+    };
+    const peer = handler(live);
+    ws.on('close', () => {
+      this.live.delete(ws);
+      peer?.closed?.();
+    });
+    if (!peer) return;
+    ws.on('message', (data, isBinary) => {
+      const receivedMs = ctx.now().getTime();
+      // Every channel of ours speaks JSON text.
+      if (isBinary) return;
+      peer.message(data.toString(), receivedMs);
     });
   }
 }

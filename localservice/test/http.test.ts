@@ -17,7 +17,9 @@ let svc: TestService;
 before(async () => {
   svc = await startTestService({
     extend: (_app, ctx) =>
-      ctx.sockets.route('/zeyo-api/ws/echo', 'required', (ws) => ws.on('message', (m) => ws.send(m))),
+      ctx.sockets.route('/zeyo-api/ws/echo', 'required', (socket) => ({
+        message: (text) => socket.send({ type: 'ECHO', payload: { text } }),
+      })),
   });
 });
 after(() => svc.stop());
@@ -99,7 +101,7 @@ describe('WebSocket upgrades', () => {
     const { access_token: token } = await signIn(svc);
     const { ws } = await open(`/zeyo-api/ws/echo?token=${token}`, APP_ORIGIN);
     assert.ok(ws);
-    const echoed = new Promise((r) => ws.once('message', (m) => r(m.toString())));
+    const echoed = new Promise((r) => ws.once('message', (m) => r(JSON.parse(m.toString()).payload.text)));
     ws.send('привет');
     assert.equal(await echoed, 'привет');
     const closed = new Promise<number>((r) => ws.once('close', (code) => r(code)));

@@ -11,6 +11,7 @@ before(async () => {
     tokens[id] = (await signIn(svc, id)).access_token;
   }
   await control(svc, 'rooms', { code: 'SYNC1', name: 'Синхрон', host_id: 'demo-anya' });
+  await control(svc, 'rooms', { code: 'RIGHTS', name: 'Права', host_id: 'demo-anya' });
   await control(svc, 'rooms', { code: 'LOCKD', name: 'Закрыто', host_id: 'demo-anya', is_locked: true });
 });
 after(() => svc.stop());
@@ -181,12 +182,12 @@ describe('room channel', () => {
     });
     assert.equal(perm.status, 200);
     const cur = { base_seq: res.json.seq, media_epoch: res.json.media_epoch };
-    const rights: [string, string, number][] = [
-      ['demo-liza', 'pause', 403],
-      ['demo-liza', 'seek', 200],
+    const rights: [string, string, boolean, number, number][] = [
+      ['demo-liza', 'pause', false, 12.5, 403],
+      ['demo-liza', 'seek', true, 30, 200],
     ];
-    for (const [user, op, status] of rights) {
-      const r = await change('SYNC1', user, { ...cur, op, is_playing: true, position_seconds: 30 });
+    for (const [user, op, playing, at, status] of rights) {
+      const r = await change('SYNC1', user, { ...cur, op, is_playing: playing, position_seconds: at });
       assert.equal(r.status, status, `${user} ${op}`);
       if (status === 200) cur.base_seq = r.json.seq;
       else assert.equal(r.json.detail, 'Ведущий не выдал вам это право.');
@@ -203,6 +204,54 @@ describe('room channel', () => {
     const again = await change('SYNC1', 'demo-anya', once);
     assert.deepEqual(again.json, first.json);
     for (const c of [anya, liza, mark]) c.ws.close();
+  });
+
+  it('judges a playback change by what it does, whatever op it names', async () => {
+    await join('RIGHTS', 'demo-mark', 'Марк');
+    const grant = (body: Record<string, boolean>) =>
+      call('PATCH', api(svc, 'rooms/RIGHTS/participants/demo-mark/permissions'), {
+        token: tokens['demo-anya'],
+        body,
+      });
+    const state = async () =>
+      (await call('GET', api(svc, 'rooms/RIGHTS/playback'), { token: tokens['demo-mark'] })).json;
+    const cases: [string, Record<string, boolean>, Record<string, unknown>, number][] = [
+      [
+        'a "pause" that jumps, without the seek right',
+        { can_seek: false, can_pause: true },
+        { op: 'pause', is_playing: false, position_seconds: 600 },
+        403,
+      ],
+      [
+        'a "seek" that starts playback, without the pause right',
+        { can_seek: true, can_pause: false },
+        { op: 'seek', is_playing: true, position_seconds: 600 },
+        403,
+      ],
+      [
+        'a seek that keeps the room paused, with the seek right',
+        { can_seek: true, can_pause: false },
+        { op: 'seek', is_playing: false, position_seconds: 600 },
+        200,
+      ],
+      [
+        'a "pause" that starts playback in place, with the pause right',
+        { can_seek: false, can_pause: true },
+        { op: 'pause', is_playing: true, position_seconds: 600 },
+        200,
+      ],
+    ];
+    for (const [name, rights, body, status] of cases) {
+      assert.equal((await grant(rights)).status, 200, name);
+      const before = await state();
+      const r = await change('RIGHTS', 'demo-mark', {
+        ...body,
+        base_seq: before.seq,
+        media_epoch: before.media_epoch,
+      });
+      assert.equal(r.status, status, name);
+      if (status === 403) assert.deepEqual(await state(), before, name);
+    }
   });
 
   it('relays typing to the others and closes the socket of a participant the host removes', async () => {

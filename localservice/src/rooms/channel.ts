@@ -1,8 +1,16 @@
-import type { WebSocket } from 'ws';
 import type { AppContext } from '../context.ts';
 import { HttpError } from '../http-errors.ts';
-import type { UserRow } from '../users/store.ts';
-import { getRoom, isOwner, membership, playback, playbackJson, roomCode } from './store.ts';
+import { roomCode } from '../validators.ts';
+import type { LiveSocket, SocketPeer } from '../ws-hub.ts';
+import {
+  getRoom,
+  isOwner,
+  membership,
+  playbackJson,
+  playbackState,
+  type messageJson,
+  type participantsJson,
+} from './store.ts';
 
 // Close codes of the room channel (4000–4999 are ours).
 export const CLOSE_NOT_MEMBER = 4403;
@@ -10,20 +18,30 @@ export const CLOSE_NO_ROOM = 4404;
 const CLOSE_BAD_REQUEST = 4400;
 
 const PROTOCOL_VERSION = 2;
-const DISPLAY_NAME_MAX = 64;
 
-interface Member {
-  ws: WebSocket;
-  userId: string;
-}
+type PlaybackJson = ReturnType<typeof playbackJson>;
 
-/** Client frames: one union, one handler per type. Anything else is ignored. */
-type ClientFrame =
+/** Everything the service says on the room channel. */
+export type ServerFrame =
+  | { type: 'HELLO_ACK'; payload: { protocol_version: number } }
+  | { type: 'STATE_SNAPSHOT'; payload: { snapshot: PlaybackJson } }
+  | { type: 'STATE_BROADCAST'; payload: { snapshot: PlaybackJson } }
+  | {
+      type: 'TIME_SYNC_ACK';
+      payload: { client_sent_ms: number | null; server_recv_ms: number; server_send_ms: number };
+    }
+  | { type: 'ROOM_MESSAGE_CREATED'; payload: { message: ReturnType<typeof messageJson> } }
+  | { type: 'ROOM_PARTICIPANTS_UPDATED'; payload: { participants: ReturnType<typeof participantsJson> } }
+  | { type: 'TYPING'; payload: { user_id: string; display_name: string } }
+  | { type: 'ROOM_DELETED'; payload: Record<string, never> };
+
+/** What a client may say; anything else is ignored. */
+export type ClientFrame =
   | { type: 'HELLO'; protocolVersion: number | null }
   | { type: 'TIME_SYNC'; clientSentMs: number | null; watchActive: boolean }
-  | { type: 'TYPING'; displayName: string };
+  | { type: 'TYPING' };
 
-function parseClientFrame(text: string): ClientFrame | null {
+export function parseClientFrame(text: string): ClientFrame | null {
   let raw: unknown;
   try {
     raw = JSON.parse(text);
@@ -45,13 +63,26 @@ function parseClientFrame(text: string): ClientFrame | null {
         clientSentMs: num(p.client_sent_ms),
         watchActive: p.watch_active !== false,
       };
-    case 'TYPING': {
-      const name = typeof p.display_name === 'string' ? p.display_name.trim().slice(0, DISPLAY_NAME_MAX) : '';
-      return { type: 'TYPING', displayName: name };
-    }
+    case 'TYPING':
+      // The name others see is the one the participant joined with, not whatever the frame claims.
+      return { type: 'TYPING' };
     default:
       return null;
   }
+}
+
+interface Member {
+  socket: LiveSocket;
+  userId: string;
+}
+
+const perService = new WeakMap<AppContext, RoomChannels>();
+
+/** The one set of room sockets of a running service, for every module that announces to rooms. */
+export function roomChannels(ctx: AppContext): RoomChannels {
+  let channels = perService.get(ctx);
+  if (!channels) perService.set(ctx, (channels = new RoomChannels(ctx)));
+  return channels;
 }
 
 /** Live room sockets: a socket joins its room's audience once it said HELLO. */
@@ -60,73 +91,86 @@ export class RoomChannels {
 
   constructor(private readonly ctx: AppContext) {}
 
-  broadcast(code: string, type: string, payload: unknown, except?: WebSocket): void {
-    const text = JSON.stringify({ type, payload });
+  broadcast(code: string, frame: ServerFrame, except?: LiveSocket): void {
     for (const m of this.rooms.get(code) ?? []) {
-      if (m.ws !== except && m.ws.readyState === m.ws.OPEN) m.ws.send(text);
+      if (m.socket !== except) m.socket.send(frame);
     }
   }
 
   /** Ends the sockets a user holds in a room (after being removed from it). */
   closeUser(code: string, userId: string): void {
     for (const m of this.rooms.get(code) ?? []) {
-      if (m.userId === userId) m.ws.close(CLOSE_NOT_MEMBER, 'removed from the room');
+      if (m.userId === userId) m.socket.close(CLOSE_NOT_MEMBER, 'removed from the room');
     }
   }
 
-  accept(ws: WebSocket, user: UserRow, rawCode: string | null): void {
-    const ctx = this.ctx;
+  accept(socket: LiveSocket, rawCode: string | null): SocketPeer | null {
+    const { db } = this.ctx;
+    const user = socket.user!;
     let code: string;
     try {
       code = roomCode(rawCode ?? '');
-      const room = getRoom(ctx.db, code);
-      if (!membership(ctx.db, code, user.id) && !isOwner(room, user)) {
-        return ws.close(CLOSE_NOT_MEMBER, 'not a participant');
+      const room = getRoom(db, code);
+      if (!membership(db, code, user.id) && !isOwner(room, user)) {
+        socket.close(CLOSE_NOT_MEMBER, 'not a participant');
+        return null;
       }
     } catch (err) {
       const status = err instanceof HttpError ? err.status : 500;
-      return ws.close(status === 404 ? CLOSE_NO_ROOM : CLOSE_BAD_REQUEST, 'bad room');
+      socket.close(status === 404 ? CLOSE_NO_ROOM : CLOSE_BAD_REQUEST, 'bad room');
+      return null;
     }
-    const member: Member = { ws, userId: user.id };
-    const send = (type: string, payload: unknown) => {
-      if (ws.readyState === ws.OPEN) ws.send(JSON.stringify({ type, payload }));
-    };
-    ws.on('close', () => {
-      const set = this.rooms.get(code);
-      set?.delete(member);
-      if (set?.size === 0) this.rooms.delete(code);
-    });
-    ws.on('message', (data, isBinary) => {
-      const receivedMs = ctx.now().getTime();
-      if (isBinary) return;
-      const frame = parseClientFrame(data.toString());
-      if (!frame) return;
-      switch (frame.type) {
-        case 'HELLO': {
-          let set = this.rooms.get(code);
-          if (!set) this.rooms.set(code, (set = new Set()));
-          set.add(member);
-          send('HELLO_ACK', { protocol_version: PROTOCOL_VERSION });
-          try {
-            const room = getRoom(ctx.db, code);
-            send('STATE_SNAPSHOT', { snapshot: playbackJson(playback(ctx.db, code, receivedMs), room) });
-          } catch {
-            send('ROOM_DELETED', {});
+    const member: Member = { socket, userId: user.id };
+    const joined = () => this.rooms.get(code)?.has(member) ?? false;
+    const send = (frame: ServerFrame) => socket.send(frame);
+    return {
+      closed: () => {
+        const set = this.rooms.get(code);
+        set?.delete(member);
+        if (set?.size === 0) this.rooms.delete(code);
+      },
+      message: (text, receivedMs) => {
+        const frame = parseClientFrame(text);
+        if (!frame) return;
+        switch (frame.type) {
+          case 'HELLO': {
+            let set = this.rooms.get(code);
+            if (!set) this.rooms.set(code, (set = new Set()));
+            set.add(member);
+            socket.greeted();
+            send({ type: 'HELLO_ACK', payload: { protocol_version: PROTOCOL_VERSION } });
+            try {
+              const room = getRoom(db, code);
+              const snapshot = playbackJson(playbackState(db, code, receivedMs), room);
+              send({ type: 'STATE_SNAPSHOT', payload: { snapshot } });
+            } catch {
+              send({ type: 'ROOM_DELETED', payload: {} });
+            }
+            return;
           }
-          return;
+          case 'TIME_SYNC':
+            send({
+              type: 'TIME_SYNC_ACK',
+              payload: {
+                client_sent_ms: frame.clientSentMs,
+                server_recv_ms: receivedMs,
+                server_send_ms: this.ctx.now().getTime(),
+              },
+            });
+            return;
+          case 'TYPING': {
+            if (!joined()) return;
+            const row = membership(db, code, user.id);
+            const name = row?.display_name ?? user.name ?? '';
+            this.broadcast(
+              code,
+              { type: 'TYPING', payload: { user_id: user.id, display_name: name } },
+              socket,
+            );
+            return;
+          }
         }
-        case 'TIME_SYNC':
-          send('TIME_SYNC_ACK', {
-            client_sent_ms: frame.clientSentMs,
-            server_recv_ms: receivedMs,
-            server_send_ms: ctx.now().getTime(),
-          });
-          return;
-        case 'TYPING':
-          if (!this.rooms.get(code)?.has(member)) return;
-          this.broadcast(code, 'TYPING', { user_id: user.id, display_name: frame.displayName }, ws);
-          return;
-      }
-    });
+      },
+    };
   }
 }

@@ -1,35 +1,31 @@
 import type { FastifyInstance } from 'fastify';
 import { currentUser } from '../auth/guard.ts';
 import type { AppContext } from '../context.ts';
-import { HttpError, notFound } from '../http-errors.ts';
-import { RoomChannels } from './channel.ts';
+import { badRequest, HttpError, notFound } from '../http-errors.ts';
+import type { UserRow } from '../users/store.ts';
+import { bodySchema, checkDisplayName, codeParams, codeUserParams, roomCode } from '../validators.ts';
+import { roomChannels } from './channel.ts';
+import { judgePlaybackChange, mayEnter, ROOM_LOCKED } from './rules.ts';
 import {
   addSystemMessage,
   getRoom,
   isOwner,
+  joinRoom,
   membership,
   messageJson,
   messagesJson,
   participantsJson,
-  playback,
   playbackJson,
+  playbackState,
   queueJson,
-  requireMember,
-  roomCode,
+  removeParticipant,
   roomJson,
+  savePlayback,
+  setRights,
+  type RoomRow,
 } from './store.ts';
 
-const codeParams = {
-  type: 'object',
-  properties: { code: { type: 'string', maxLength: 64 } },
-} as const;
-const userParams = {
-  type: 'object',
-  properties: { code: { type: 'string', maxLength: 64 }, user: { type: 'string', maxLength: 64 } },
-} as const;
-
-const DISPLAY_NAME_MAX = 64;
-const NO_RIGHT = 'Ведущий не выдал вам это право.';
+const DISPLAY_NAME = { min: 0, max: 64, cut: true, rule: 'Имя в комнате — до 64 символов.' };
 
 interface PlaybackBody {
   is_playing: boolean;
@@ -46,37 +42,48 @@ interface PermissionsBody {
   can_change_video?: boolean;
 }
 
-export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChannels {
-  const channels = new RoomChannels(ctx);
+type CodeRequest = { params: { code: string }; user: UserRow | null };
+
+export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
+  const channels = roomChannels(ctx);
   const { db } = ctx;
   const nowMs = () => ctx.now().getTime();
   const participantsChanged = (code: string) =>
-    channels.broadcast(code, 'ROOM_PARTICIPANTS_UPDATED', {
-      participants: participantsJson(db, code, ctx.origin),
+    channels.broadcast(code, {
+      type: 'ROOM_PARTICIPANTS_UPDATED',
+      payload: { participants: participantsJson(db, code, ctx.origin) },
     });
+  const announce = (code: string, text: string) => {
+    const message = messageJson(addSystemMessage(db, code, text, ctx.now()), ctx.origin);
+    channels.broadcast(code, { type: 'ROOM_MESSAGE_CREATED', payload: { message } });
+  };
 
-  ctx.sockets.route('/zeyo-api/ws', 'required', (ws, info) => {
-    channels.accept(ws, info.user!, info.url.searchParams.get('room_code'));
+  ctx.sockets.route('/zeyo-api/ws', 'required', (socket) =>
+    channels.accept(socket, socket.url.searchParams.get('room_code')),
+  );
+
+  const roomOf = (req: CodeRequest) => ({
+    user: currentUser(req),
+    room: getRoom(db, roomCode(req.params.code)),
   });
 
   /** The room and the caller, who must be in it (or host it). */
-  const memberRoom = (req: { params: { code: string }; user: Parameters<typeof currentUser>[0]['user'] }) => {
-    const user = currentUser(req);
-    const room = getRoom(db, roomCode(req.params.code));
-    const member = requireMember(db, room, user);
+  const memberRoom = (req: CodeRequest) => {
+    const { user, room } = roomOf(req);
+    const member = membership(db, room.code, user.id);
+    if (!member && !isOwner(room, user)) throw new HttpError(403, 'Сначала войдите в комнату.');
     return { user, room, member };
   };
+
+  const enterable = (room: RoomRow, user: UserRow) =>
+    mayEnter(room.is_locked === 1, isOwner(room, user), membership(db, room.code, user.id) !== null);
 
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code',
     { schema: { params: codeParams } },
     async (req) => {
-      const user = currentUser(req);
-      const room = getRoom(db, roomCode(req.params.code));
-      // A locked room shows itself only to those already inside.
-      if (room.is_locked && !isOwner(room, user) && !membership(db, room.code, user.id)) {
-        throw new HttpError(403, 'Комната закрыта для новых участников.');
-      }
+      const { user, room } = roomOf(req);
+      if (!enterable(room, user)) throw new HttpError(403, ROOM_LOCKED);
       return roomJson(db, room);
     },
   );
@@ -86,35 +93,23 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
     {
       schema: {
         params: codeParams,
-        body: {
-          type: 'object',
-          additionalProperties: false,
-          required: ['display_name'],
-          properties: {
+        body: bodySchema(
+          {
             display_name: { type: 'string', maxLength: 200 },
             avatar_url: { type: ['string', 'null'], maxLength: 2048 },
           },
-        },
+          ['display_name'],
+        ),
       },
     },
     async (req) => {
-      const user = currentUser(req);
-      const room = getRoom(db, roomCode(req.params.code));
-      const already = membership(db, room.code, user.id);
-      if (!already && room.is_locked && !isOwner(room, user)) {
-        throw new HttpError(403, 'Комната закрыта для новых участников.');
-      }
-      const name = req.body.display_name.trim().slice(0, DISPLAY_NAME_MAX) || user.name || 'Гость';
-      const at = ctx.now();
+      const { user, room } = roomOf(req);
+      if (!enterable(room, user)) throw new HttpError(403, ROOM_LOCKED);
+      const given = checkDisplayName(req.body.display_name, DISPLAY_NAME);
+      if (!given.ok) throw badRequest(given.reason);
+      const name = given.name || user.name || 'Гость';
       // The picture always comes from the account: a client cannot dress up as someone else.
-      db.prepare(
-        `INSERT INTO room_participants (room_code, user_id, joined_at, display_name) VALUES (?, ?, ?, ?)
-         ON CONFLICT(room_code, user_id) DO UPDATE SET display_name = excluded.display_name`,
-      ).run(room.code, user.id, at.toISOString(), name);
-      if (!already) {
-        const msg = addSystemMessage(db, room.code, `${name} заходит в комнату`, at);
-        channels.broadcast(room.code, 'ROOM_MESSAGE_CREATED', { message: messageJson(msg, ctx.origin) });
-      }
+      if (joinRoom(db, room.code, user.id, name, ctx.now())) announce(room.code, `${name} заходит в комнату`);
       participantsChanged(room.code);
       return participantsJson(db, room.code, ctx.origin);
     },
@@ -128,10 +123,9 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
 
   app.delete<{ Params: { code: string; user: string } }>(
     '/zeyo-api/rooms/:code/participants/:user',
-    { schema: { params: userParams } },
+    { schema: { params: codeUserParams } },
     async (req, reply) => {
-      const user = currentUser(req);
-      const room = getRoom(db, roomCode(req.params.code));
+      const { user, room } = roomOf(req);
       const target = req.params.user;
       const self = target === user.id;
       if (!self && !isOwner(room, user))
@@ -141,10 +135,8 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
         if (self) return reply.code(204).send();
         throw notFound('Такого участника в комнате нет.');
       }
-      db.prepare('DELETE FROM room_participants WHERE room_code = ? AND user_id = ?').run(room.code, target);
-      const name = gone.display_name ?? gone.user_name ?? 'Участник';
-      const msg = addSystemMessage(db, room.code, `${name} выходит из комнаты`, ctx.now());
-      channels.broadcast(room.code, 'ROOM_MESSAGE_CREATED', { message: messageJson(msg, ctx.origin) });
+      removeParticipant(db, room.code, target);
+      announce(room.code, `${gone.display_name ?? gone.user_name ?? 'Участник'} выходит из комнаты`);
       participantsChanged(room.code);
       if (!self) channels.closeUser(room.code, target);
       return reply.code(204).send();
@@ -155,35 +147,24 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
     '/zeyo-api/rooms/:code/participants/:user/permissions',
     {
       schema: {
-        params: userParams,
-        body: {
-          type: 'object',
-          additionalProperties: false,
-          properties: {
-            can_seek: { type: 'boolean' },
-            can_pause: { type: 'boolean' },
-            can_change_video: { type: 'boolean' },
-          },
-        },
+        params: codeUserParams,
+        body: bodySchema({
+          can_seek: { type: 'boolean' },
+          can_pause: { type: 'boolean' },
+          can_change_video: { type: 'boolean' },
+        }),
       },
     },
     async (req) => {
-      const user = currentUser(req);
-      const room = getRoom(db, roomCode(req.params.code));
+      const { user, room } = roomOf(req);
       if (!isOwner(room, user)) throw new HttpError(403, 'Менять права может только ведущий.');
       const target = membership(db, room.code, req.params.user);
       if (!target) throw notFound('Такого участника в комнате нет.');
-      const flag = (v: boolean | undefined, old: number) => (v === undefined ? old : v ? 1 : 0);
-      db.prepare(
-        `UPDATE room_participants SET can_seek = ?, can_pause = ?, can_change_video = ?
-         WHERE room_code = ? AND user_id = ?`,
-      ).run(
-        flag(req.body.can_seek, target.can_seek),
-        flag(req.body.can_pause, target.can_pause),
-        flag(req.body.can_change_video, target.can_change_video),
-        room.code,
-        target.user_id,
-      );
+      setRights(db, room.code, target.user_id, {
+        can_seek: req.body.can_seek ?? target.can_seek === 1,
+        can_pause: req.body.can_pause ?? target.can_pause === 1,
+        can_change_video: req.body.can_change_video ?? target.can_change_video === 1,
+      });
       participantsChanged(room.code);
       return participantsJson(db, room.code, ctx.origin);
     },
@@ -223,7 +204,7 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
     { schema: { params: codeParams } },
     async (req) => {
       const { room } = memberRoom(req);
-      return playbackJson(playback(db, room.code, nowMs()), room);
+      return playbackJson(playbackState(db, room.code, nowMs()), room);
     },
   );
 
@@ -232,11 +213,8 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
     {
       schema: {
         params: codeParams,
-        body: {
-          type: 'object',
-          additionalProperties: false,
-          required: ['is_playing', 'position_seconds', 'op', 'base_seq'],
-          properties: {
+        body: bodySchema(
+          {
             is_playing: { type: 'boolean' },
             position_seconds: { type: 'number', minimum: 0, maximum: 1e7 },
             op: { enum: ['play', 'pause', 'seek'] },
@@ -244,37 +222,34 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): RoomChanne
             media_epoch: { type: 'integer', minimum: 0, default: 0 },
             event_id: { type: 'string', maxLength: 64 },
           },
-        },
+          ['is_playing', 'position_seconds', 'op', 'base_seq'],
+        ),
       },
     },
     async (req) => {
       const { user, room, member } = memberRoom(req);
       const body = req.body;
-      const allowed =
-        isOwner(room, user) || (body.op === 'seek' ? member?.can_seek === 1 : member?.can_pause === 1);
-      if (!allowed) throw new HttpError(403, NO_RIGHT);
       const at = nowMs();
-      const current = playback(db, room.code, at);
-      // The same change sent twice (an answer lost on the way) is applied once.
-      if (body.event_id && body.event_id === current.last_event_id) return playbackJson(current, room);
-      if (body.base_seq !== current.seq || body.media_epoch !== current.media_epoch) {
-        throw new HttpError(409, 'Состояние комнаты уже изменилось. Попробуйте ещё раз.');
-      }
-      db.prepare(
-        `UPDATE room_playback SET seq = seq + 1, is_playing = ?, anchor_position_ms = ?,
-           anchor_updated_at_ms = ?, last_event_id = ? WHERE room_code = ?`,
-      ).run(
-        body.is_playing ? 1 : 0,
-        Math.round(body.position_seconds * 1000),
+      const current = playbackState(db, room.code, at);
+      const eventId = body.event_id ?? null;
+      const verdict = judgePlaybackChange(
+        current,
+        {
+          is_playing: body.is_playing,
+          position_ms: Math.round(body.position_seconds * 1000),
+          base_seq: body.base_seq,
+          media_epoch: body.media_epoch,
+          event_id: eventId,
+        },
+        { owner: isOwner(room, user), can_seek: member?.can_seek === 1, can_pause: member?.can_pause === 1 },
         at,
-        body.event_id ?? null,
-        room.code,
       );
-      const state = playbackJson(playback(db, room.code, at), room);
-      channels.broadcast(room.code, 'STATE_BROADCAST', { snapshot: state });
-      return state;
+      if (verdict.kind === 'repeat') return playbackJson(current, room);
+      if (verdict.kind === 'refuse') throw new HttpError(verdict.status, verdict.detail);
+      savePlayback(db, room.code, verdict, eventId);
+      const snapshot = playbackJson(playbackState(db, room.code, at), room);
+      channels.broadcast(room.code, { type: 'STATE_BROADCAST', payload: { snapshot } });
+      return snapshot;
     },
   );
-
-  return channels;
 }

@@ -3,7 +3,7 @@ import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { revokeTokens } from '../auth/tokens.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError, badRequest, notFound } from '../http-errors.ts';
-import { MEETING_ID, ROOM_CODE } from '../invites/routes.ts';
+import { MEETING_ID } from '../invites/routes.ts';
 import { getUser, setBan } from '../users/store.ts';
 import { normalisePrefix } from './faults.ts';
 
@@ -31,8 +31,8 @@ const userOnlyBody = {
   properties: { user_id: userIdSchema },
 } as const;
 
-export function registerTestControl(app: FastifyInstance, ctx: AppContext, secret: string): void {
-  const base = { config: { auth: 'none' as const }, onRequest: guard(secret) };
+export function registerTestControl(app: FastifyInstance, ctx: AppContext): void {
+  const base = {};
   const userOnly = { ...base, schema: { body: userOnlyBody } };
   const userOrFail = (id: string) => {
     if (!getUser(ctx.db, id)) throw notFound('Нет такого пользователя.');
@@ -124,73 +124,7 @@ export function registerTestControl(app: FastifyInstance, ctx: AppContext, secre
     return { revoked: revokeTokens(ctx.db, req.body.user_id) };
   });
 
-  // Rooms and meetings for invitation tests, until the room features create them for real.
-  app.post<{
-    Body: {
-      code: string;
-      name: string;
-      host_id?: string;
-      is_locked?: boolean;
-      media_title?: string;
-      thumbnail_url?: string;
-      participant_ids?: string[];
-    };
-  }>(
-    '/zeyo-api/__test/rooms',
-    {
-      ...base,
-      schema: {
-        body: {
-          type: 'object',
-          additionalProperties: false,
-          required: ['code', 'name'],
-          properties: {
-            code: { type: 'string', maxLength: 16 },
-            name: { type: 'string', minLength: 1, maxLength: 100 },
-            host_id: userIdSchema,
-            is_locked: { type: 'boolean' },
-            media_title: { type: 'string', maxLength: 300 },
-            thumbnail_url: { type: 'string', maxLength: 2048 },
-            participant_ids: { type: 'array', maxItems: 100, items: userIdSchema },
-          },
-        },
-      },
-    },
-    async (req) => {
-      const b = req.body;
-      if (!ROOM_CODE.test(b.code)) throw badRequest('Некорректный код комнаты.');
-      const code = b.code.toUpperCase();
-      for (const id of [b.host_id, ...(b.participant_ids ?? [])]) if (id) userOrFail(id);
-      const now = ctx.now().toISOString();
-      ctx.db.transaction(() => {
-        ctx.db
-          .prepare(
-            `INSERT INTO rooms (code, name, host_id, is_locked, media_title, thumbnail_url, created_at)
-             VALUES (?, ?, ?, ?, ?, ?, ?)
-             ON CONFLICT(code) DO UPDATE SET name = excluded.name, host_id = excluded.host_id,
-               is_locked = excluded.is_locked, media_title = excluded.media_title, thumbnail_url = excluded.thumbnail_url`,
-          )
-          .run(
-            code,
-            b.name,
-            b.host_id ?? null,
-            b.is_locked ? 1 : 0,
-            b.media_title ?? null,
-            b.thumbnail_url ?? null,
-            now,
-          );
-        for (const id of b.participant_ids ?? []) {
-          ctx.db
-            .prepare(
-              'INSERT OR IGNORE INTO room_participants (room_code, user_id, joined_at) VALUES (?, ?, ?)',
-            )
-            .run(code, id, now);
-        }
-      })();
-      return { room_code: code };
-    },
-  );
-
+  // Meetings for invitation tests.
   app.post<{ Body: { id: string; room_code: string } }>(
     '/zeyo-api/__test/meetings',
     {

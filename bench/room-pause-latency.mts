@@ -1,39 +1,16 @@
 // Time for a pause to reach a second client over loopback: A posts the change, B's room socket gets
 // the STATE_BROADCAST. The stand-in runs as its own process, as for the client.
 // Run: cd localservice && node --import tsx ../bench/room-pause-latency.mts [rounds]
-import { createHash, randomBytes } from "node:crypto";
 import { performance } from "node:perf_hooks";
 import { WebSocket } from "../localservice/node_modules/ws/wrapper.mjs";
 import { startLocalService } from "../localservice/test-support/start.ts";
+import { signInAs } from "../localservice/test-support/session.ts";
 
 const rounds = Number(process.argv[2] ?? 200);
 const svc = await startLocalService();
 
-async function signIn(userId: string): Promise<string> {
-  const verifier = randomBytes(48).toString("base64url");
-  const challenge = createHash("sha256").update(verifier).digest("base64url");
-  const start = await post("auth/oauth/yandex/start", {
-    app_challenge: challenge,
-  });
-  const flow = new URL(start.url).searchParams.get("flow")!;
-  const page = await (
-    await fetch(`${svc.origin}/zeyo-auth/local/choose`, {
-      method: "POST",
-      headers: { "content-type": "application/x-www-form-urlencoded" },
-      body: new URLSearchParams({ flow, user_id: userId }).toString(),
-    })
-  ).text();
-  const ticket = decodeURIComponent(
-    /zeyo:\/\/auth\?ticket=([^"&]+)/.exec(page)![1],
-  );
-  return (
-    await post("auth/oauth/redeem", {
-      ticket,
-      app_verifier: verifier,
-      dissemination_consent: true,
-    })
-  ).access_token;
-}
+const signIn = async (userId: string): Promise<string> =>
+  (await signInAs(svc.origin, userId)).access_token;
 
 async function post(path: string, body: unknown, token?: string) {
   const headers: Record<string, string> = {

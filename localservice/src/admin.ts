@@ -1,7 +1,7 @@
 import { settingsFromEnv } from './config.ts';
 import { openDatabase } from './db/index.ts';
-import { revokeTokens } from './auth/tokens.ts';
-import { setBan, type UserRow } from './users/store.ts';
+import { revokeTokens } from './auth/store.ts';
+import { allUsers, findUserByIdOrTag, setBan, type UserRow } from './users/store.ts';
 
 // Small maintenance actions on the data file (the service may keep running meanwhile).
 
@@ -17,9 +17,7 @@ const db = openDatabase(settingsFromEnv().dbPath);
 
 function findUser(ref: string | undefined): UserRow {
   if (!ref) fail(USAGE);
-  const row = db
-    .prepare('SELECT * FROM users WHERE id = ? OR username = ?')
-    .get(ref, ref.replace(/^@/, '').toLowerCase()) as UserRow | undefined;
+  const row = findUserByIdOrTag(db, ref);
   if (!row) fail(`no such account: ${ref}`);
   return row;
 }
@@ -31,10 +29,7 @@ function fail(message: string): never {
 
 switch (command) {
   case 'users': {
-    const rows = db
-      .prepare('SELECT id, name, username, email, banned, banned_until FROM users ORDER BY created_at')
-      .all() as UserRow[];
-    for (const r of rows) {
+    for (const r of allUsers(db)) {
       const ban = r.banned ? ` banned ${r.banned_until ?? 'for ever'}` : '';
       console.log(`${r.id}\t${r.name ?? ''}\t${r.username ? '@' + r.username : ''}\t${r.email ?? ''}${ban}`);
     }

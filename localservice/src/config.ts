@@ -44,6 +44,15 @@ export function loadServiceConfig(file = path.join(repoRoot, 'config', 'service.
   };
 }
 
+/** The one version number of the product, shared with the shell and the interface. */
+export function loadVersion(file = path.join(repoRoot, 'config', 'version.json')): string {
+  const raw = JSON.parse(readFileSync(file, 'utf8')) as { version?: unknown };
+  if (typeof raw.version !== 'string' || !/^\d+\.\d+\.\d+(?:[-+][0-9A-Za-z.+-]+)?$/.test(raw.version)) {
+    throw new Error(`${file}: "version" must be a semantic version such as "1.2.3"`);
+  }
+  return raw.version;
+}
+
 export function defaultDbPath(env: NodeJS.ProcessEnv = process.env): string {
   const dataHome = env.XDG_DATA_HOME || path.join(os.homedir(), '.local', 'share');
   return path.join(dataHome, 'zeyo-localservice', 'zeyo.sqlite');

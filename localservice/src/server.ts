@@ -2,23 +2,27 @@ import { Ajv } from 'ajv';
 import Fastify, { type FastifyInstance } from 'fastify';
 import type { AddressInfo } from 'node:net';
 import { installAuth } from './auth/guard.ts';
-import { registerIdentityPage } from './auth/identity-page.ts';
-import { registerSignIn } from './auth/sign-in.ts';
+import { registerSignIn } from './auth/routes.ts';
+import { pruneExpired } from './auth/store.ts';
 import type { Settings } from './config.ts';
 import type { AppContext } from './context.ts';
 import { openDatabase, type Db } from './db/index.ts';
+import { FaultBoard, sleep } from './faults/board.ts';
+import { registerFaultTestRoutes } from './faults/test-routes.ts';
 import { installErrorHandler } from './http-errors.ts';
 import { registerInvites } from './invites/routes.ts';
+import { registerInviteTestRoutes } from './invites/test-routes.ts';
+import { registerMedia } from './media/routes.ts';
+import { originAllowed } from './origins.ts';
 import { registerRooms } from './rooms/routes.ts';
 import { registerRoomTestRoutes } from './rooms/test-routes.ts';
-import { originAllowed } from './origins.ts';
 import { seedDemoWorld } from './seed.ts';
-import { guard, registerTestControl } from './testctl/routes.ts';
+import { testGuard } from './test-guard.ts';
 import { registerUpdates } from './updates/routes.ts';
-import { FaultBoard, sleep } from './testctl/faults.ts';
+import { registerUpdateTestRoutes } from './updates/test-routes.ts';
 import { registerAccount } from './users/routes.ts';
-import { registerLegalPages } from './web/legal.ts';
-import { registerWebApp } from './web/static.ts';
+import { registerUserTestRoutes } from './users/test-routes.ts';
+import { registerWeb } from './web/routes.ts';
 import { SocketHub } from './ws-hub.ts';
 
 export const JSON_BODY_LIMIT = 1024 * 1024;
@@ -32,25 +36,15 @@ export interface Feature {
 
 const FEATURES: Feature[] = [
   { routes: registerSignIn },
-  { routes: registerIdentityPage },
-  { routes: registerAccount },
-  { routes: registerInvites },
+  { routes: registerAccount, testRoutes: registerUserTestRoutes },
+  { routes: registerInvites, testRoutes: registerInviteTestRoutes },
   { routes: registerRooms, testRoutes: registerRoomTestRoutes },
-  { routes: (app) => registerLegalPages(app) },
-  { routes: registerUpdates },
-  { testRoutes: (app, ctx) => registerTestControl(app, ctx) },
+  { routes: registerMedia },
+  { routes: registerUpdates, testRoutes: registerUpdateTestRoutes },
+  { testRoutes: registerFaultTestRoutes },
+  // The interface answers every path no other feature claims.
+  { routes: registerWeb },
 ];
-
-/** Test switches live in one scope that answers only to loopback callers holding the run's secret. */
-function installTestRoutes(app: FastifyInstance, ctx: AppContext, secret: string): void {
-  app.register(async (scope) => {
-    scope.addHook('onRoute', (route) => {
-      route.config = { ...route.config, auth: 'none' };
-    });
-    scope.addHook('onRequest', guard(secret));
-    for (const feature of FEATURES) feature.testRoutes?.(scope, ctx);
-  });
-}
 
 export interface BuildOptions {
   now?: () => Date;
@@ -106,11 +100,19 @@ function installValidation(app: FastifyInstance): void {
   );
 }
 
-export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyInstance {
-  const app = Fastify({
-    logger: false,
-    bodyLimit: JSON_BODY_LIMIT,
+/** Test switches live in one scope that answers only to loopback callers holding the run's secret. */
+function installTestRoutes(app: FastifyInstance, ctx: AppContext, secret: string): void {
+  app.register(async (scope) => {
+    scope.addHook('onRoute', (route) => {
+      route.config = { ...route.config, auth: 'none' };
+    });
+    scope.addHook('onRequest', testGuard(secret));
+    for (const feature of FEATURES) feature.testRoutes?.(scope, ctx);
   });
+}
+
+export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyInstance {
+  const app = Fastify({ logger: false, bodyLimit: JSON_BODY_LIMIT });
   installValidation(app);
   installErrorHandler(app);
   app.addContentTypeParser(
@@ -126,20 +128,11 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
     reply.header('Cache-Control', 'no-store');
     return { status: 'ok' };
   });
+  options.extend?.(app, ctx);
   for (const feature of FEATURES) feature.routes?.(app, ctx);
   if (ctx.settings.testSecret) installTestRoutes(app, ctx, ctx.settings.testSecret);
-  options.extend?.(app, ctx);
-  registerWebApp(app, ctx);
   app.setNotFoundHandler(async (_req, reply) => reply.code(404).send({ detail: 'Такого адреса нет.' }));
   return app;
-}
-
-/** Sign-in leftovers and dead tokens are useless once expired; drop them at start. */
-function pruneExpired(db: Db, now: Date): void {
-  const at = now.toISOString();
-  db.prepare('DELETE FROM sign_in_flows WHERE expires_at <= ?').run(at);
-  db.prepare('DELETE FROM sign_in_tickets WHERE expires_at <= ? OR used_at IS NOT NULL').run(at);
-  db.prepare('DELETE FROM access_tokens WHERE expires_at <= ?').run(at);
 }
 
 export interface RunningService {

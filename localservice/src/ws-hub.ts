@@ -6,7 +6,7 @@ import type { AppContext } from './context.ts';
 import { HttpError } from './http-errors.ts';
 import { originAllowed } from './origins.ts';
 import type { UserRow } from './users/store.ts';
-import { sleep } from './testctl/faults.ts';
+import { sleep } from './faults/board.ts';
 
 /** One accepted socket as a feature sees it. */
 export interface LiveSocket {

@@ -1,10 +1,13 @@
-import { createHash, randomBytes } from 'node:crypto';
+import { randomBytes } from 'node:crypto';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import type { Settings } from '../src/config.ts';
 import { startService, type BuildOptions, type RunningService } from '../src/server.ts';
+import { signInAs, testRoute } from '../test-support/session.ts';
+
+export { pkcePair } from '../test-support/session.ts';
 
 export const APP_ORIGIN = 'zeyo-app://localhost';
 export const DEV_ORIGIN = 'http://127.0.0.1:5173';
@@ -90,11 +93,6 @@ export function call(
 
 export const api = (svc: { origin: string }, p: string) => `${svc.origin}/zeyo-api/${p}`;
 
-export function pkcePair(): { verifier: string; challenge: string } {
-  const verifier = randomBytes(48).toString('base64url');
-  return { verifier, challenge: createHash('sha256').update(verifier).digest('base64url') };
-}
-
 export const form = (fields: Record<string, string>) => ({
   headers: { 'content-type': 'application/x-www-form-urlencoded' },
   raw: new URLSearchParams(fields).toString(),
@@ -111,29 +109,13 @@ export function ticketFromPage(html: string): string {
 }
 
 /** Runs the whole desktop sign-in as a given account and answers the redeemed session. */
-export async function signIn(svc: TestService, userId = 'demo-anya') {
-  const { verifier, challenge } = pkcePair();
-  const start = await call('POST', api(svc, 'auth/oauth/yandex/start'), {
-    body: { app_challenge: challenge },
-  });
-  const done = await call(
-    'POST',
-    `${svc.origin}/zeyo-auth/local/choose`,
-    form({ flow: flowOf(start.json.url), user_id: userId }),
-  );
-  const ticket = ticketFromPage(done.text);
-  const redeemed = await call('POST', api(svc, 'auth/oauth/redeem'), {
-    body: { ticket, app_verifier: verifier, dissemination_consent: true },
-  });
-  if (redeemed.status !== 200) throw new Error(`redeem failed: ${redeemed.status} ${redeemed.text}`);
-  return redeemed.json as { access_token: string; user: Record<string, unknown> };
-}
+export const signIn = (svc: { origin: string }, userId = 'demo-anya') => signInAs(svc.origin, userId);
 
 export const control = (
   svc: { origin: string; secret: string },
   p: string,
   body?: unknown,
-  method = 'POST',
-) => call(method, api(svc, `__test/${p}`), { body, headers: { 'x-zeyo-test-secret': svc.secret } });
+  method: 'POST' | 'PUT' | 'DELETE' = 'POST',
+) => testRoute(svc, method, p, body);
 
 export const hasCyrillic = (s: unknown): boolean => typeof s === 'string' && /[а-яё]/i.test(s);

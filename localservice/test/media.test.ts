@@ -14,7 +14,6 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { CLIPS, mediaRoot, parseRange, type RangeAnswer } from '../src/media/clips.ts';
-import { registerMedia } from '../src/media/routes.ts';
 import { hasCyrillic, startTestService, type TestService } from './helpers.ts';
 
 describe('parseRange', () => {
@@ -85,7 +84,7 @@ async function serviceWithMedia(root?: string): Promise<TestService> {
   const saved = process.env.ZEYO_TEST_MEDIA;
   if (root !== undefined) process.env.ZEYO_TEST_MEDIA = root;
   try {
-    return await startTestService({ extend: (app, ctx) => registerMedia(app, ctx) });
+    return await startTestService();
   } finally {
     if (saved === undefined) delete process.env.ZEYO_TEST_MEDIA;
     else process.env.ZEYO_TEST_MEDIA = saved;

@@ -2,7 +2,8 @@ import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { HttpError } from '../http-errors.ts';
 import { activeBan, type UserRow } from '../users/store.ts';
-import { bearerToken, userForToken } from './tokens.ts';
+import { bearerToken } from './rules.ts';
+import { userForToken } from './store.ts';
 
 export type AuthMode = 'required' | 'optional' | 'none';
 

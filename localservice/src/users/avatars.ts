@@ -1,5 +1,3 @@
-import { randomUUID } from 'node:crypto';
-import type { Db } from '../db/index.ts';
 import { HttpError, badRequest } from '../http-errors.ts';
 
 export const AVATAR_MAX_BYTES = 4 * 1024 * 1024;
@@ -38,19 +36,4 @@ export function decodeAvatar(text: string): { type: string; data: Buffer } {
   const kind = SIGNATURES.find((s) => s.test(data));
   if (!kind) throw badRequest('Аватарка должна быть картинкой JPEG, PNG или WebP.');
   return { type: kind.type, data };
-}
-
-/** Stores a new picture for the user and drops the previous one; answers the new id. */
-export function replaceAvatar(db: Db, userId: string, pic: { type: string; data: Buffer } | null, now: Date) {
-  const id = pic ? randomUUID() : null;
-  db.transaction(() => {
-    db.prepare('DELETE FROM avatars WHERE user_id = ?').run(userId);
-    if (pic && id) {
-      db.prepare(
-        'INSERT INTO avatars (id, user_id, content_type, data, created_at) VALUES (?, ?, ?, ?, ?)',
-      ).run(id, userId, pic.type, pic.data, now.toISOString());
-    }
-    db.prepare('UPDATE users SET avatar_id = ? WHERE id = ?').run(id, userId);
-  })();
-  return id;
 }

@@ -1,3 +1,5 @@
+import { checkDisplayName, type NameCheck } from '../validators.ts';
+
 /** Field rules shared by sign-up on the identity page and the profile calls. */
 
 export const NAME_MIN = 2;
@@ -14,17 +16,12 @@ const RESERVED_TAGS = new Set([
   'kinolad',
 ]);
 
-const length = (s: string): number => [...s].length;
-
-/** Trimmed, inner white space collapsed; null when out of bounds or holding control characters. */
-export function cleanName(raw: string): string | null {
-  const name = raw.trim().replace(/\s+/g, ' ');
-  // eslint-disable-next-line no-control-regex
-  if (/[\u0000-\u001f\u007f]/.test(name)) return null;
-  return length(name) >= NAME_MIN && length(name) <= NAME_MAX ? name : null;
-}
-
 export const NAME_RULE = `Ник — от ${NAME_MIN} до ${NAME_MAX} символов.`;
+export const SIGN_UP_NAME_RULE = `Имя — от ${NAME_MIN} до ${NAME_MAX} символов.`;
+
+/** An account's name; `rule` is the sentence for a name of the wrong length. */
+export const checkAccountName = (raw: string, rule = NAME_RULE): NameCheck =>
+  checkDisplayName(raw, { min: NAME_MIN, max: NAME_MAX, rule });
 
 export type TagCheck = { ok: true; tag: string } | { ok: false; reason: string };
 

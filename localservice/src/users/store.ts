@@ -28,6 +28,39 @@ export function findUserByUsername(db: Db, username: string): UserRow | null {
   return (db.prepare('SELECT * FROM users WHERE username = ?').get(username) as UserRow | undefined) ?? null;
 }
 
+/** An id, or a tag with or without its "@". */
+export function findUserByIdOrTag(db: Db, ref: string): UserRow | null {
+  return (
+    (db
+      .prepare('SELECT * FROM users WHERE id = ? OR username = ?')
+      .get(ref, ref.replace(/^@/, '').toLowerCase()) as UserRow | undefined) ?? null
+  );
+}
+
+export function allUsers(db: Db): UserRow[] {
+  return db.prepare('SELECT * FROM users ORDER BY created_at, id').all() as UserRow[];
+}
+
+export interface ListedUser {
+  id: string;
+  name: string | null;
+  username: string | null;
+  email: string | null;
+  avatar_id: string | null;
+}
+
+/** Demo accounts in their order, or accounts made here, newest first. */
+export function listAccounts(db: Db, which: { demo: boolean; limit?: number }): ListedUser[] {
+  const cols = 'id, name, username, email, avatar_id';
+  return which.demo
+    ? (db
+        .prepare(`SELECT ${cols} FROM users WHERE is_demo = 1 ORDER BY created_at, id`)
+        .all() as ListedUser[])
+    : (db
+        .prepare(`SELECT ${cols} FROM users WHERE is_demo = 0 ORDER BY created_at DESC LIMIT ?`)
+        .all(which.limit ?? -1) as ListedUser[]);
+}
+
 export function createUser(
   db: Db,
   fields: { name: string; email: string | null; id?: string; now: Date },
@@ -40,6 +73,58 @@ export function createUser(
     fields.now.toISOString(),
   );
   return getUser(db, id)!;
+}
+
+export interface ProfileChanges {
+  name?: string;
+  username?: string;
+  birth_date?: string;
+  /** A new picture, null to remove it; absent leaves it. */
+  avatar?: { type: string; data: Buffer } | null;
+}
+
+/** Applies the changes at once, and marks the profile completed once name, tag and birth date are set. */
+export function updateProfile(db: Db, userId: string, changes: ProfileChanges, now: Date): void {
+  db.transaction(() => {
+    db.prepare(
+      `UPDATE users SET name = COALESCE(?, name), username = COALESCE(?, username),
+       birth_date = COALESCE(?, birth_date) WHERE id = ?`,
+    ).run(changes.name ?? null, changes.username ?? null, changes.birth_date ?? null, userId);
+    if (changes.avatar !== undefined) replaceAvatar(db, userId, changes.avatar, now);
+    db.prepare(
+      `UPDATE users SET profile_completed = 1
+       WHERE id = ? AND name IS NOT NULL AND username IS NOT NULL AND birth_date IS NOT NULL`,
+    ).run(userId);
+  })();
+}
+
+/** Stores a new picture for the user and drops the previous one; answers the new id. */
+function replaceAvatar(db: Db, userId: string, pic: { type: string; data: Buffer } | null, now: Date) {
+  const id = pic ? randomUUID() : null;
+  db.prepare('DELETE FROM avatars WHERE user_id = ?').run(userId);
+  if (pic && id) {
+    db.prepare(
+      'INSERT INTO avatars (id, user_id, content_type, data, created_at) VALUES (?, ?, ?, ?, ?)',
+    ).run(id, userId, pic.type, pic.data, now.toISOString());
+  }
+  db.prepare('UPDATE users SET avatar_id = ? WHERE id = ?').run(id, userId);
+  return id;
+}
+
+export function avatarFile(db: Db, id: string): { content_type: string; data: Buffer } | null {
+  return (
+    (db.prepare('SELECT content_type, data FROM avatars WHERE id = ?').get(id) as
+      { content_type: string; data: Buffer } | undefined) ?? null
+  );
+}
+
+export function grantConsent(db: Db, userId: string): void {
+  db.prepare('UPDATE users SET dissemination_consent = 1 WHERE id = ?').run(userId);
+}
+
+/** Tokens, pictures, tickets and memberships go with the row (foreign keys cascade). */
+export function deleteUser(db: Db, userId: string): void {
+  db.prepare('DELETE FROM users WHERE id = ?').run(userId);
 }
 
 export const avatarUrl = (origin: string, avatarId: string | null): string | null =>

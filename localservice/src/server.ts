@@ -23,7 +23,7 @@ import { registerUpdateTestRoutes } from './updates/test-routes.ts';
 import { registerAccount } from './users/routes.ts';
 import { registerUserTestRoutes } from './users/test-routes.ts';
 import { registerWeb } from './web/routes.ts';
-import { SocketHub } from './ws-hub.ts';
+import { SocketHub, type SocketLimits } from './ws-hub.ts';
 
 export const JSON_BODY_LIMIT = 1024 * 1024;
 
@@ -50,6 +50,8 @@ export interface BuildOptions {
   now?: () => Date;
   /** Later features hook their routes and sockets in here. */
   extend?: (app: FastifyInstance, ctx: AppContext) => void;
+  /** Tighter socket limits, for tests that need them to bite quickly. */
+  sockets?: Partial<SocketLimits>;
 }
 
 function installCors(app: FastifyInstance, ctx: AppContext): void {
@@ -152,7 +154,7 @@ export async function startService(settings: Settings, options: BuildOptions = {
     db,
     settings,
     faults: new FaultBoard(),
-    sockets: new SocketHub(),
+    sockets: new SocketHub(options.sockets),
     origin: `http://${settings.host}:${settings.port}`,
     now,
   };

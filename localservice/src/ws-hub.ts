@@ -1,4 +1,5 @@
 import type { IncomingMessage, Server } from 'node:http';
+import { performance } from 'node:perf_hooks';
 import type { Duplex } from 'node:stream';
 import { WebSocketServer, type WebSocket } from 'ws';
 import { authenticate, type AuthMode } from './auth/guard.ts';
@@ -30,12 +31,62 @@ export interface SocketPeer {
 /** Answers null when it has already closed the socket. */
 export type SocketHandler = (socket: LiveSocket) => SocketPeer | null;
 
+export interface SocketRouteOptions {
+  /** Whether the peer must introduce itself (see `greeted`) within the handshake time; default true. */
+  handshake?: boolean;
+}
+
 interface SocketRoute {
   auth: AuthMode;
   handler: SocketHandler;
+  handshake: boolean;
 }
 
+/** How much a single socket may ask of the service. */
+export interface SocketLimits {
+  /** Time a socket has to introduce itself before it is closed. */
+  handshakeMs: number;
+  /** Frames a socket may send at once… */
+  burst: number;
+  /** …and per second after that; the rest are dropped. */
+  perSecond: number;
+  /** Dropped frames tolerated (refilled at the same rate) before the socket is closed for abuse. */
+  strikes: number;
+}
+
+export const DEFAULT_SOCKET_LIMITS: SocketLimits = {
+  handshakeMs: 10_000,
+  burst: 30,
+  perSecond: 10,
+  strikes: 100,
+};
+
 const MAX_FRAME_BYTES = 256 * 1024;
+const CLOSE_ABUSE = 1008;
+const CLOSE_OUR_FAULT = 1011;
+const CLOSE_NO_HELLO = 4408;
+// A peer that ignores our closing frame is cut off after this long.
+const CLOSE_GRACE_MS = 1000;
+
+/** A token bucket on the monotonic clock. */
+class Bucket {
+  private tokens: number;
+  private last = performance.now();
+  constructor(
+    private readonly capacity: number,
+    private readonly perSecond: number,
+  ) {
+    this.tokens = capacity;
+  }
+  take(): boolean {
+    const now = performance.now();
+    this.tokens = Math.min(this.capacity, this.tokens + ((now - this.last) / 1000) * this.perSecond);
+    this.last = now;
+    if (this.tokens < 1) return false;
+    this.tokens -= 1;
+    return true;
+  }
+}
 
 /** WebSocket endpoints by path; every upgrade passes the same origin, fault and token checks as HTTP. */
 export class SocketHub {
@@ -43,10 +94,15 @@ export class SocketHub {
   private readonly live = new Set<WebSocket>();
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: MAX_FRAME_BYTES });
   private ctx: AppContext | null = null;
+  private readonly limits: SocketLimits;
+
+  constructor(limits: Partial<SocketLimits> = {}) {
+    this.limits = { ...DEFAULT_SOCKET_LIMITS, ...limits };
+  }
 
   /** `path` is the full path, such as "/zeyo-api/ws"; the token comes in the query key `token`. */
-  route(path: string, auth: AuthMode, handler: SocketHandler): void {
-    this.routes.set(path, { auth, handler });
+  route(path: string, auth: AuthMode, handler: SocketHandler, options: SocketRouteOptions = {}): void {
+    this.routes.set(path, { auth, handler, handshake: options.handshake ?? true });
   }
 
   attach(server: Server, ctx: AppContext): void {
@@ -97,37 +153,81 @@ export class SocketHub {
       if (err instanceof HttpError) return refuse(socket, err.status, err.detail);
       throw err;
     }
-    this.wss.handleUpgrade(req, socket, head, (ws) => this.serve(ws, user, url, route.handler));
+    this.wss.handleUpgrade(req, socket, head, (ws) => this.serve(ws, user, url, route));
   }
 
-  private serve(ws: WebSocket, user: UserRow | null, url: URL, handler: SocketHandler): void {
+  /**
+   * Runs one socket for a feature. Nothing a peer sends can reach past its own socket: protocol
+   * errors close it, a flood is dropped and then closed, and a fault of ours closes it with 1011.
+   */
+  private serve(ws: WebSocket, user: UserRow | null, url: URL, route: SocketRoute): void {
     const ctx = this.ctx!;
+    const limits = this.limits;
     this.live.add(ws);
+    // Malformed frames (too big, bad UTF-8, unmasked, unknown opcode, bad close code) end up here;
+    // ws closes the connection itself.
+    ws.on('error', () => {});
+    let closing = false;
+    const close = (code: number, reason: string) => {
+      if (closing) return;
+      closing = true;
+      clearTimeout(handshake);
+      ws.close(code, reason);
+      setTimeout(() => ws.terminate(), CLOSE_GRACE_MS).unref();
+    };
+    const handshake = route.handshake
+      ? setTimeout(() => close(CLOSE_NO_HELLO, 'no HELLO in time'), limits.handshakeMs)
+      : undefined;
     const live: LiveSocket = {
       user,
       url,
       get open() {
-        return ws.readyState === ws.OPEN;
+        return ws.readyState === ws.OPEN && !closing;
       },
       send(frame) {
         if (ws.readyState === ws.OPEN) ws.send(JSON.stringify(frame));
       },
-      close(code, reason) {
-        ws.close(code, reason);
+      close,
+      greeted() {
+        clearTimeout(handshake);
       },
-      greeted() {},
     };
-    const peer = handler(live);
+    const fault = (err: unknown) => {
+      console.error(`[localservice] socket ${url.pathname}:`, err);
+      close(CLOSE_OUR_FAULT, 'internal error');
+    };
+    let peer: SocketPeer | null = null;
     ws.on('close', () => {
+      clearTimeout(handshake);
       this.live.delete(ws);
-      peer?.closed?.();
+      try {
+        peer?.closed?.();
+      } catch (err) {
+        console.error(`[localservice] socket ${url.pathname}:`, err);
+      }
     });
+    try {
+      peer = route.handler(live);
+    } catch (err) {
+      return fault(err);
+    }
     if (!peer) return;
+    const frames = new Bucket(limits.burst, limits.perSecond);
+    const strikes = new Bucket(limits.strikes, limits.perSecond);
     ws.on('message', (data, isBinary) => {
+      if (closing) return;
       const receivedMs = ctx.now().getTime();
+      if (!frames.take()) {
+        if (!strikes.take()) close(CLOSE_ABUSE, 'too many frames');
+        return;
+      }
       // Every channel of ours speaks JSON text.
       if (isBinary) return;
-      peer.message(data.toString(), receivedMs);
+      try {
+        peer.message(data.toString(), receivedMs);
+      } catch (err) {
+        fault(err);
+      }
     });
   }
 }

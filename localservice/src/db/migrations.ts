@@ -132,4 +132,63 @@ export const migrations: string[] = [
   );
   CREATE INDEX room_queue_room ON room_queue(room_code, position);
   `,
+  `
+  ALTER TABLE room_messages ADD COLUMN wire_payload TEXT;
+  ALTER TABLE room_messages ADD COLUMN reply_to_id TEXT;
+  ALTER TABLE room_queue ADD COLUMN duration_ms INTEGER;
+
+  CREATE TABLE room_bans (
+    room_code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    banned_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+    created_at TEXT NOT NULL,
+    PRIMARY KEY (room_code, user_id)
+  );
+
+  -- Playback changes already applied, by the id their sender gave them (a bounded window per room);
+  -- supersedes room_playback.last_event_id, which remembered only the last one.
+  CREATE TABLE room_playback_events (
+    room_code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE,
+    event_id TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    PRIMARY KEY (room_code, event_id)
+  );
+  CREATE INDEX room_playback_events_seq ON room_playback_events(room_code, seq);
+  INSERT INTO room_playback_events (room_code, event_id, seq)
+    SELECT room_code, last_event_id, seq FROM room_playback WHERE last_event_id IS NOT NULL;
+
+  -- The film a person bound to a room's video (film_id NULL: "not a film").
+  CREATE TABLE room_films (
+    room_code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE,
+    media_id TEXT NOT NULL,
+    film_id TEXT,
+    set_by TEXT REFERENCES users(id) ON DELETE SET NULL,
+    set_at TEXT NOT NULL,
+    PRIMARY KEY (room_code, media_id)
+  );
+
+  CREATE TABLE user_blocks (
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    blocked_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    created_at TEXT NOT NULL,
+    PRIMARY KEY (user_id, blocked_id)
+  );
+
+  CREATE TABLE reports (
+    id INTEGER PRIMARY KEY,
+    reporter_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    target_type TEXT NOT NULL,
+    target_id TEXT NOT NULL,
+    context_id TEXT,
+    reason TEXT,
+    created_at TEXT NOT NULL,
+    UNIQUE (reporter_id, target_type, target_id)
+  );
+
+  -- A room's video is the current item of its playlist; rooms that had only a link get it as one.
+  INSERT INTO room_queue (id, room_code, position, is_current, title, source_type, source_value, thumbnail_url)
+    SELECT lower(hex(randomblob(16))), code, 0, 1, COALESCE(media_title, ''), 'direct_url', video_url, thumbnail_url
+    FROM rooms r
+    WHERE video_url IS NOT NULL AND NOT EXISTS (SELECT 1 FROM room_queue q WHERE q.room_code = r.code);
+  `,
 ];

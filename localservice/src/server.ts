@@ -1,5 +1,5 @@
 import { Ajv } from 'ajv';
-import Fastify, { type FastifyInstance } from 'fastify';
+import Fastify, { type FastifyInstance, type FastifyReply } from 'fastify';
 import type { AddressInfo } from 'node:net';
 import { installAuth } from './auth/guard.ts';
 import { registerSignIn } from './auth/routes.ts';
@@ -16,6 +16,7 @@ import { registerMedia } from './media/routes.ts';
 import { originAllowed } from './origins.ts';
 import { registerRooms } from './rooms/routes.ts';
 import { registerRoomTestRoutes } from './rooms/test-routes.ts';
+import { BAD_PATH, installRequestChecks } from './request-checks.ts';
 import { seedDemoWorld } from './seed.ts';
 import { testGuard } from './test-guard.ts';
 import { registerUpdates } from './updates/routes.ts';
@@ -79,8 +80,9 @@ function installCors(app: FastifyInstance, ctx: AppContext): void {
 
 function installFaults(app: FastifyInstance, ctx: AppContext): void {
   app.addHook('onRequest', async (req, reply) => {
-    if (req.method === 'OPTIONS' || req.url.startsWith('/zeyo-api/__test/')) return;
-    const fault = ctx.faults.take(req.url);
+    if (req.method === 'OPTIONS' || req.decodedPath.startsWith('/zeyo-api/__test/')) return;
+    const query = req.url.indexOf('?');
+    const fault = ctx.faults.take(req.decodedPath + (query < 0 ? '' : req.url.slice(query)));
     if (!fault) return;
     if (fault.delayMs > 0) await sleep(fault.delayMs);
     if (fault.status !== null) {
@@ -114,9 +116,15 @@ function installTestRoutes(app: FastifyInstance, ctx: AppContext, secret: string
 }
 
 export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyInstance {
-  const app = Fastify({ logger: false, bodyLimit: JSON_BODY_LIMIT });
+  const app = Fastify({
+    logger: false,
+    bodyLimit: JSON_BODY_LIMIT,
+    // A path the router cannot decode.
+    frameworkErrors: (_err, _req, reply) => void (reply as FastifyReply).code(400).send({ detail: BAD_PATH }),
+  });
   installValidation(app);
   installErrorHandler(app);
+  installRequestChecks(app, ctx);
   app.addContentTypeParser(
     'application/x-www-form-urlencoded',
     { parseAs: 'string', bodyLimit: 16 * 1024 },

@@ -5,7 +5,7 @@ import { WebSocketServer, type WebSocket } from 'ws';
 import { authenticate, type AuthMode } from './auth/guard.ts';
 import type { AppContext } from './context.ts';
 import { HttpError } from './http-errors.ts';
-import { originAllowed } from './origins.ts';
+import { hostAllowed, originAllowed, WRONG_HOST } from './origins.ts';
 import type { UserRow } from './users/store.ts';
 import { sleep } from './faults/board.ts';
 
@@ -135,6 +135,7 @@ export class SocketHub {
   private async upgrade(req: IncomingMessage, socket: Duplex, head: Buffer): Promise<void> {
     const ctx = this.ctx!;
     socket.on('error', () => socket.destroy());
+    if (!hostAllowed(req.headers.host, ctx.origin, ctx.settings.host)) return refuse(socket, 421, WRONG_HOST);
     if (!originAllowed(req.headers.origin, req.headers, ctx.settings.corsOrigins)) {
       return refuse(socket, 403, 'Подключение с этого адреса не разрешено.');
     }
@@ -236,6 +237,7 @@ const REASONS: Record<number, string> = {
   401: 'Unauthorized',
   403: 'Forbidden',
   404: 'Not Found',
+  421: 'Misdirected Request',
   500: 'Internal Server Error',
   502: 'Bad Gateway',
   503: 'Service Unavailable',

@@ -111,6 +111,69 @@ describe('WebSocket upgrades', () => {
   });
 });
 
+describe('requests aimed around the checks', () => {
+  it('decides on sign-in by the decoded path, and answers 400 to a path that cannot be decoded', async () => {
+    const { access_token: token, user } = await signIn(svc, 'demo-liza');
+    const cases: [string, string | undefined, number][] = [
+      ['/%7Aeyo-api/auth/me', token, 200],
+      ['/%7Aeyo-api/auth/me', undefined, 401],
+      ['/zeyo%2Dapi/auth/me', token, 200],
+      ['/zeyo-api/%61uth/me', token, 200],
+      ['/%E0%A4%A/zeyo-api/auth/me', token, 400],
+      ['/zeyo-api/%ZZ', token, 400],
+    ];
+    for (const [p, tok, status] of cases) {
+      const res = await call('GET', `${svc.origin}${p}`, { token: tok });
+      assert.equal(res.status, status, `${p} ${tok ? 'with' : 'without'} a token`);
+      if (status === 200) assert.equal(res.json.id, user.id, p);
+      else assert.ok(hasCyrillic(res.json?.detail), `${p}: ${res.text}`);
+    }
+    // A ban holds on every spelling of the path.
+    await control(svc, 'ban', { user_id: user.id, until: null });
+    const banned = await call('GET', `${svc.origin}/%7Aeyo-api/auth/me`, { token });
+    assert.equal(banned.status, 403);
+    assert.equal(banned.json.detail.code, 'account_banned');
+    // Test faults too are matched on the decoded path.
+    await control(svc, 'faults', { path_prefix: 'health', count: 1 });
+    assert.equal((await call('GET', `${svc.origin}/%7Aeyo-api/health`)).status, 503);
+  });
+
+  it('answers only under its own host names, so a name rebound to this machine gets nothing', async () => {
+    const port = new URL(svc.origin).port;
+    const rebound = `rebound.example:${port}`;
+    const hosts: [string, number][] = [
+      [`127.0.0.1:${port}`, 200],
+      [`localhost:${port}`, 200],
+      [`LOCALHOST:${port}`, 200],
+      [`[::1]:${port}`, 200],
+      [rebound, 421],
+      [`127.0.0.1:${Number(port) + 1}`, 421],
+      ['127.0.0.1', 421],
+    ];
+    for (const [host, status] of hosts) {
+      const res = await call('GET', api(svc, 'health'), { headers: { host } });
+      assert.equal(res.status, status, host);
+      if (status !== 200) assert.ok(hasCyrillic(res.json.detail), host);
+    }
+    // The rebound page counts as its own origin; neither a preflight nor a socket lets it through.
+    const preflight = await call('OPTIONS', api(svc, 'auth/me'), {
+      headers: { host: rebound, origin: `http://${rebound}`, 'access-control-request-method': 'GET' },
+    });
+    assert.notEqual(preflight.status, 204);
+    const { access_token: token } = await signIn(svc, 'demo-mark');
+    const ws = new WebSocket(`${svc.origin.replace('http', 'ws')}/zeyo-api/ws/echo?token=${token}`, {
+      headers: { host: rebound },
+      origin: `http://${rebound}`,
+    });
+    const outcome = await new Promise<number | 'open'>((resolve) => {
+      ws.on('open', () => resolve('open'));
+      ws.on('unexpected-response', (_req, res) => resolve(res.statusCode ?? 0));
+      ws.on('error', () => resolve(0));
+    });
+    assert.equal(outcome, 421);
+  });
+});
+
 describe('bad input', () => {
   it('answers 400 with a Russian detail and keeps working', async () => {
     const redeem = api(svc, 'auth/oauth/redeem');

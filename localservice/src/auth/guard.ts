@@ -40,7 +40,7 @@ export function installAuth(app: FastifyInstance, ctx: AppContext): void {
   app.decorateRequest('user', null);
   app.addHook('onRequest', async (req) => {
     const mode: AuthMode =
-      req.routeOptions.config?.auth ?? (req.url.startsWith('/zeyo-api/') ? 'required' : 'none');
+      req.routeOptions.config?.auth ?? (req.decodedPath.startsWith('/zeyo-api/') ? 'required' : 'none');
     if (mode === 'none' || req.method === 'OPTIONS' || req.is404) return;
     req.user = authenticate(ctx, bearerToken(req.headers.authorization), mode);
   });

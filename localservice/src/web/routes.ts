@@ -39,7 +39,7 @@ export function registerWeb(app: FastifyInstance, ctx: AppContext): void {
   const root = path.resolve(ctx.settings.webDist);
   app.get('/*', { config: { auth: 'none' } }, async (req, reply) => {
     const urlPath = req.url.split('?')[0];
-    if (SERVICE_PREFIXES.some((p) => urlPath.startsWith(p))) throw notFound('Такого адреса нет.');
+    if (SERVICE_PREFIXES.some((p) => req.decodedPath.startsWith(p))) throw notFound('Такого адреса нет.');
     const found = await fileAt(root, urlPath);
     // Built assets carry a content hash in their names, so they may be kept for good.
     if (found && urlPath !== '/index.html') {

@@ -2,7 +2,7 @@
 import { EmptyState } from '../kit/empty-state';
 import { pluralRu } from '../kit/format';
 import { useShallow } from '../kit/store';
-import { RoomStore } from './store';
+import { RoomStore } from './room-store';
 import './room-soon.css';
 
 const STATUS: Record<string, string> = {

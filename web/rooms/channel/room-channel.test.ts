@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { parseFrame } from './frames';
+import { decodeServerFrame, parseFrame } from './frames';
 import { FakeSocket } from './fake-socket';
 import { RoomChannel, type ChannelStatus } from './room-channel';
 
@@ -148,6 +148,34 @@ describe('reconnecting', () => {
     expect(statuses).toEqual([]);
   });
 
+  it.each([
+    [4403, 'not_member'],
+    [4404, 'no_room'],
+  ])('stops for good when the service closes with %i, and says why', (code, why) => {
+    const refused: string[] = [];
+    channel.onRefused((w) => refused.push(w));
+    channel.connect('ROOM1', 'tok');
+    last().open();
+    last().receive({ type: 'HELLO_ACK' });
+    last().drop(code);
+    expect(refused).toEqual([why]);
+    expect(channel.status).toBe('disconnected');
+    vi.advanceTimersByTime(60_000);
+    channel.reconnectNow();
+    expect(sockets).toHaveLength(1);
+  });
+
+  it.each([1006, 1011, 4400])('reconnects after a close with %i', (code) => {
+    const refused: string[] = [];
+    channel.onRefused((w) => refused.push(w));
+    channel.connect('ROOM1', 'tok');
+    last().open();
+    last().drop(code);
+    vi.advanceTimersByTime(2000);
+    expect(sockets).toHaveLength(2);
+    expect(refused).toEqual([]);
+  });
+
   it('drops what is sent while the socket is not open', () => {
     channel.connect('ROOM1', 'tok');
     channel.sendTyping('Аня');
@@ -189,11 +217,87 @@ describe('incoming frames', () => {
     const off = channel.onMessage((m) => got.push(m.type));
     channel.connect('ROOM1', 'tok');
     last().open();
-    last().receive({ type: 'STATE_SNAPSHOT', payload: {} });
+    last().receive({
+      type: 'STATE_SNAPSHOT',
+      payload: { seq: 1, is_playing: false, anchor_position_ms: 0, anchor_updated_at_ms: 0 },
+    });
     last().receive('nonsense');
     last().receive({ type: 'HELLO_ACK' });
     off();
     last().receive({ type: 'TYPING' });
     expect(got).toEqual(['STATE_SNAPSHOT', 'HELLO_ACK']);
+  });
+
+  it.each([
+    ['an unknown type', { type: 'SOMETHING_NEW', payload: {} }, 'unknown'],
+    ['a state without its numbers', { type: 'STATE_BROADCAST', payload: { seq: 'x' } }, 'malformed'],
+    [
+      'a message without an id',
+      { type: 'ROOM_MESSAGE_CREATED', payload: { message: { text: 'a' } } },
+      'malformed',
+    ],
+    ['a playlist that is not a list', { type: 'ROOM_QUEUE_UPDATED', payload: { items: 'x' } }, 'malformed'],
+    [
+      'a room without a code',
+      { type: 'ROOM_STATE_CHANGED', payload: { room: { room_name: 'a' } } },
+      'malformed',
+    ],
+    [
+      'participants that are not a list',
+      { type: 'ROOM_PARTICIPANTS_UPDATED', payload: { participants: 1 } },
+      'malformed',
+    ],
+  ])('drops %s with a warning, and hands on nothing', (_n, frame, why) => {
+    const got: unknown[] = [];
+    channel.onMessage((f) => got.push(f));
+    channel.connect('ROOM1', 'tok');
+    last().open();
+    last().receive(frame);
+    expect(got).toEqual([]);
+    expect(console.warn).toHaveBeenCalledWith(`room frame dropped (${why})`, frame.type);
+  });
+
+  it.each([
+    [
+      'clock answer, numbers read as numbers',
+      { type: 'TIME_SYNC_ACK', payload: { client_sent_ms: '1', server_recv_ms: 2, server_send_ms: 3 } },
+      { type: 'TIME_SYNC_ACK', clientSentMs: 1, serverRecvMs: 2, serverSendMs: 3 },
+    ],
+    [
+      'lock without flags',
+      { type: 'ROOM_LOCK_STATE_CHANGED', payload: { is_locked: true } },
+      { type: 'ROOM_LOCK_STATE_CHANGED', isLocked: true, isPublic: false },
+    ],
+    [
+      'participants absent',
+      { type: 'ROOM_PARTICIPANTS_UPDATED', payload: {} },
+      { type: 'ROOM_PARTICIPANTS_UPDATED', participants: [] },
+    ],
+    [
+      'typing without fields',
+      { type: 'TYPING', payload: {} },
+      { type: 'TYPING', userId: '', displayName: '' },
+    ],
+    [
+      'state at the top level',
+      {
+        type: 'STATE_SNAPSHOT',
+        payload: { seq: 3, is_playing: true, anchor_position_ms: 5, anchor_updated_at_ms: 9 },
+      },
+      {
+        type: 'STATE_SNAPSHOT',
+        state: {
+          seq: 3,
+          media_epoch: 0,
+          is_playing: true,
+          anchor_position_ms: 5,
+          anchor_updated_at_ms: 9,
+          playback_rate: 1,
+          video_url: null,
+        },
+      },
+    ],
+  ])('reads %s', (_n, frame, expected) => {
+    expect(decodeServerFrame(parseFrame(JSON.stringify(frame))!)).toEqual({ frame: expected });
   });
 });

@@ -1,9 +1,18 @@
 // The one live connection to the room the user is in: opens, says HELLO, keeps the clock probes
-// going, reconnects with back-off, and hands every parsed frame to its listeners.
+// going, reconnects with back-off, and hands every frame it could read to its listeners, typed.
 import { wsBase } from '../../core/config';
-import { parseFrame, type ChannelMessage } from './frames';
+import { createListeners } from '../../kit/listeners';
+import {
+  decodeServerFrame,
+  encodeClientFrame,
+  parseFrame,
+  type ClientFrame,
+  type ServerFrame,
+} from './frames';
 
 export type ChannelStatus = 'disconnected' | 'connecting' | 'connected';
+/** Why the service closed the socket for good: the user is no longer in the room, or it is gone. */
+export type Refusal = 'not_member' | 'no_room';
 
 /** What the channel needs of a socket (the browser's WebSocket has it). */
 export interface SocketLike {
@@ -22,6 +31,13 @@ export const PROBE_INTERVAL_MS = 5000;
 export const EXTRA_PROBES_MS = [300, 700];
 export const HANDSHAKE_TIMEOUT_MS = 10_000;
 const CLOSE_REQUESTED = 1000;
+// The service's own close codes: reconnecting after these would only be refused again.
+const REFUSALS: Record<number, Refusal> = { 4403: 'not_member', 4404: 'no_room' };
+
+const closeCode = (ev: unknown): number | null =>
+  ev && typeof ev === 'object' && typeof (ev as { code?: unknown }).code === 'number'
+    ? (ev as { code: number }).code
+    : null;
 
 export const reconnectDelay = (n: number): number => Math.min(1000 * 2 ** Math.min(n, 5), 15_000);
 
@@ -40,9 +56,12 @@ export class RoomChannel {
   private timers: { interval: Timer[]; once: Timer[] } = { interval: [], once: [] };
   private reconnectTimer: Timer | null = null;
   private handshakeTimer: Timer | null = null;
-  private readonly listeners = new Set<(m: ChannelMessage) => void>();
-  private readonly statusListeners = new Set<(s: ChannelStatus) => void>();
+  private readonly listeners = createListeners<[ServerFrame]>();
+  private readonly statusListeners = createListeners<[ChannelStatus]>();
+  private readonly refusalListeners = createListeners<[Refusal]>();
   private appActive = true;
+  /** The socket whose frame is being handed on, while that happens. */
+  private delivering: SocketLike | null = null;
   private _status: ChannelStatus = 'disconnected';
 
   constructor(
@@ -91,36 +110,41 @@ export class RoomChannel {
     if (this._status === 'connected') this.probe();
   }
 
-  send(type: string, payload?: Record<string, unknown>): void {
+  send(frame: ClientFrame): void {
     const ws = this.ws;
     if (!ws || ws.readyState !== OPEN) return;
-    ws.send(JSON.stringify(payload === undefined ? { type } : { type, payload }));
+    ws.send(encodeClientFrame(frame));
   }
 
   sendTyping(displayName: string): void {
-    this.send('TYPING', { display_name: displayName });
+    this.send({ type: 'TYPING', payload: { display_name: displayName } });
   }
 
-  onMessage(listener: (m: ChannelMessage) => void): () => void {
-    const entry = (m: ChannelMessage) => listener(m);
-    this.listeners.add(entry);
-    return () => void this.listeners.delete(entry);
+  // Each registration is its own entry, so one function added twice is removed once per call.
+  onMessage(listener: (frame: ServerFrame) => void): () => void {
+    return this.listeners.add((f) => {
+      // A listener may leave the room in reaction to a frame; the old socket then reaches nobody else.
+      if (this.delivering === null || this.delivering === this.ws) listener(f);
+    });
   }
 
   onStatus(listener: (s: ChannelStatus) => void): () => void {
-    const entry = (s: ChannelStatus) => listener(s);
-    this.statusListeners.add(entry);
-    return () => void this.statusListeners.delete(entry);
+    return this.statusListeners.add((s) => listener(s));
+  }
+
+  /** Told when the service closes the socket for good; the channel has stopped reconnecting by then. */
+  onRefused(listener: (why: Refusal) => void): () => void {
+    return this.refusalListeners.add((why) => listener(why));
   }
 
   private setStatus(next: ChannelStatus): void {
     if (next === this._status) return;
     this._status = next;
-    for (const l of [...this.statusListeners]) l(next);
+    this.statusListeners.emit(next);
   }
 
   private probe(): void {
-    this.send('TIME_SYNC', { client_sent_ms: Date.now(), watch_active: this.appActive });
+    this.send({ type: 'TIME_SYNC', payload: { client_sent_ms: Date.now(), watch_active: this.appActive } });
   }
 
   private clearConnectionTimers(): void {
@@ -146,7 +170,7 @@ export class RoomChannel {
     this.ws = ws;
     ws.onopen = () => {
       this.reconnectAttempt = 0;
-      this.send('HELLO', { protocol_version: PROTOCOL_VERSION });
+      this.send({ type: 'HELLO', payload: { protocol_version: PROTOCOL_VERSION } });
       this.probe();
       this.timers.interval.push(setInterval(() => this.probe(), PROBE_INTERVAL_MS));
       this.handshakeTimer = setTimeout(() => {
@@ -156,25 +180,37 @@ export class RoomChannel {
     };
     ws.onmessage = (ev) => {
       if (typeof ev.data !== 'string') return;
-      const msg = parseFrame(ev.data);
-      if (!msg) return;
-      if (msg.type === 'HELLO_ACK') {
+      const raw = parseFrame(ev.data);
+      if (!raw) return;
+      const decoded = decodeServerFrame(raw);
+      if ('dropped' in decoded) {
+        console.warn(`room frame dropped (${decoded.dropped})`, raw.type);
+        return;
+      }
+      const frame = decoded.frame;
+      if (frame.type === 'HELLO_ACK') {
         if (this.handshakeTimer !== null) clearTimeout(this.handshakeTimer);
         this.handshakeTimer = null;
         this.setStatus('connected');
         for (const ms of EXTRA_PROBES_MS) this.timers.once.push(setTimeout(() => this.probe(), ms));
       }
-      for (const l of [...this.listeners]) {
-        // A socket replaced by a listener (a leave in reaction to a frame) hands on nothing more.
-        if (this.ws !== ws) return;
-        l(msg);
-      }
+      // A socket replaced meanwhile (a status listener left the room) hands on nothing more.
+      if (this.ws === ws) this.deliver(ws, frame);
     };
-    ws.onclose = () => this.handleClose();
+    ws.onclose = (ev) => this.handleClose(closeCode(ev));
     ws.onerror = () => {};
   }
 
-  private handleClose(): void {
+  private deliver(ws: SocketLike, frame: ServerFrame): void {
+    this.delivering = ws;
+    try {
+      this.listeners.emit(frame);
+    } finally {
+      this.delivering = null;
+    }
+  }
+
+  private handleClose(code: number | null = null): void {
     this.clearConnectionTimers();
     const ws = this.ws;
     this.ws = null;
@@ -182,7 +218,13 @@ export class RoomChannel {
       ws.onclose = ws.onerror = ws.onmessage = ws.onopen = null;
       ws.close();
     }
+    const refusal = code === null ? undefined : REFUSALS[code];
+    if (refusal) this.intentional = true;
     this.setStatus('disconnected');
+    if (refusal) {
+      this.refusalListeners.emit(refusal);
+      return;
+    }
     if (this.intentional || !this.roomCode || !this.token) return;
     this.reconnectAttempt += 1;
     this.reconnectTimer = setTimeout(() => {

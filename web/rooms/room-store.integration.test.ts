@@ -11,8 +11,9 @@ import type { User } from '../core/session/user';
 import { RoomApi } from './api';
 import { ServerClock } from './clock';
 import { RoomChannel, type SocketLike } from './channel/room-channel';
-import type { ChannelMessage } from './channel/frames';
-import { createRoomStore } from './store';
+import type { ServerFrame } from './channel/frames';
+import { createRoomStore, sessionReader } from './room-store';
+import { pageTimers } from './timers';
 
 let svc: LocalService;
 const tokens: Record<string, string> = {};
@@ -57,11 +58,17 @@ const stored = new Map<string, string>();
 
 const socket = (url: string) => new WebSocket(url) as unknown as SocketLike;
 const clock = new ServerClock();
-const RoomStore = createRoomStore({ channel: new RoomChannel(socket), clock, api: RoomApi });
+const RoomStore = createRoomStore({
+  channel: new RoomChannel(socket),
+  clock,
+  api: RoomApi,
+  timers: pageTimers,
+  session: sessionReader,
+});
 
 /** Марк, on his own computer: a raw channel and his own token. */
 function markChannel(code: string) {
-  const frames: ChannelMessage[] = [];
+  const frames: ServerFrame[] = [];
   const channel = new RoomChannel(socket);
   channel.onMessage((m) => frames.push(m));
   channel.connect(code, tokens['demo-mark']);
@@ -160,7 +167,7 @@ describe('playback between two people', () => {
     const accepted = RoomStore.getState().playback!;
     expect(accepted).toMatchObject({ seq: before.seq + 1, is_playing: true, anchor_position_ms: 42_000 });
     await waitFor(() =>
-      expect(mark.frames.find((f) => f.type === 'STATE_BROADCAST')?.payload.snapshot).toMatchObject({
+      expect(mark.frames.find((f) => f.type === 'STATE_BROADCAST')?.state).toMatchObject({
         seq: accepted.seq,
       }),
     );
@@ -205,7 +212,8 @@ describe('playback between two people', () => {
       'PATCH',
     );
     expect(taken.status).toBe(200);
-    expect(await RoomStore.getState().control('pause', false, 1)).toBe('Ведущий не выдал вам это право.');
+    // Starting the paused room is what needs the pause right; the position stays where it is.
+    expect(await RoomStore.getState().control('play', true, 90)).toBe('Ведущий не выдал вам это право.');
     await RoomStore.getState().seekTo(-5); // the seek right stays; a negative time means the start
     expect(RoomStore.getState().playback?.anchor_position_ms).toBe(0);
   });
@@ -221,5 +229,25 @@ describe('playback between two people', () => {
     await waitFor(() => expect(seen).toContain('disconnected'));
     await waitFor(() => expect(RoomStore.getState().status).toBe('connected'));
     off();
+  });
+});
+
+describe('a participant the host removes', () => {
+  // Her channel is closed and her leaving announced; either tells her store at once, long before
+  // the chat poll (every 2.5 s) would find out.
+  it('is out of the room within 2 s with a sentence', async () => {
+    await RoomStore.getState().join('KINO7');
+    await waitFor(() => expect(RoomStore.getState().status).toBe('connected'));
+    const res = await post('zeyo-api/rooms/KINO7/participants/demo-anya', {}, tokens['demo-liza'], 'DELETE');
+    expect(res.status).toBe(204);
+    await vi.waitFor(
+      () =>
+        expect(RoomStore.getState()).toMatchObject({
+          room: null,
+          status: 'disconnected',
+          error: 'Вы больше не участник этой комнаты.',
+        }),
+      { timeout: 2000, interval: 20 },
+    );
   });
 });

@@ -1,0 +1,35 @@
+import { describe, expect, it, vi } from 'vitest';
+import { roomPortOf } from './register';
+import { msg, roomHarness } from './testing/room-harness';
+import type { RoomView } from '../core/frame/room-port';
+
+const h = roomHarness();
+
+describe('the room port', () => {
+  it('shows the room and its error to the frame, one view object while neither changes', async () => {
+    const port = roomPortOf(h.store);
+    const seen: [string | null, string | null][] = [];
+    port.subscribe((v: RoomView, prev: RoomView) => {
+      if (v !== prev) seen.push([prev.room?.room_code ?? null, v.room?.room_code ?? null]);
+    });
+    await port.join('room1');
+    const inside = port.current();
+    expect(inside.room).toMatchObject({ room_code: 'ROOM1', room_name: 'Комната' });
+    h.sock().open();
+    h.sock().receive({ type: 'ROOM_MESSAGE_CREATED', payload: { message: msg('a', '1') } });
+    expect(port.current()).toBe(inside);
+    port.setError('Что-то случилось.');
+    expect(port.current()).toMatchObject({ room: inside.room, error: 'Что-то случилось.' });
+    expect(seen[0]).toEqual([null, 'ROOM1']);
+  });
+
+  it('runs the follow-up of the leave flow once the room is left', async () => {
+    const port = roomPortOf(h.store);
+    await port.join('ROOM1');
+    const after = vi.fn(() => expect(port.current().room).toBeNull());
+    port.leaveFlow(after);
+    await h.flush();
+    expect(after).toHaveBeenCalledTimes(1);
+    expect(h.api.leave).toHaveBeenCalledWith('ROOM1', 'demo-anya');
+  });
+});

@@ -1,0 +1,53 @@
+// The rooms feature plugged into the application: the frame reads the room through the port, the
+// room screen fills its slot, and at start the channel learns about the network and the page's
+// visibility.
+import { onConnectivityRestored } from '../core/api';
+import { FrameSlots } from '../core/frame/frame-slots';
+import { provideRoomPort, type RoomPort, type RoomView } from '../core/frame/room-port';
+import { addStartTask } from '../core/frame/start';
+import { once } from '../kit/once';
+import { roomChannel, type RoomChannel } from './channel/room-channel';
+import { RoomSoon } from './room-soon';
+import { RoomStore, type RoomState, type RoomStoreApi } from './room-store';
+
+/** The port over a room store. The view is the same object while room and error are unchanged,
+ * so React selectors that return it stay stable. */
+export function roomPortOf(store: RoomStoreApi): RoomPort {
+  let last: RoomView = { room: null, error: null };
+  const view = (s: RoomState): RoomView => {
+    if (s.room !== last.room || s.error !== last.error) last = { room: s.room, error: s.error };
+    return last;
+  };
+  const leave = () => store.getState().leave();
+  return {
+    current: () => view(store.getState()),
+    use: (select) => store((s) => select(view(s))),
+    subscribe: (listener) => {
+      let prev = view(store.getState());
+      return store.subscribe((s) => {
+        const next = view(s);
+        const before = prev;
+        prev = next;
+        listener(next, before);
+      });
+    },
+    join: (code) => store.getState().join(code),
+    leave,
+    leaveFlow: (after) => void leave().then(() => after?.()),
+    setError: (text) => store.setState({ error: text }),
+  };
+}
+
+/** Start-up work of the channel: back at once when the network returns, and told whether it is seen. */
+export function watchPage(channel: RoomChannel): void {
+  onConnectivityRestored(() => channel.reconnectNow());
+  const visible = () => document.visibilityState === 'visible';
+  channel.setAppActive(visible());
+  document.addEventListener('visibilitychange', () => channel.setAppActive(visible()));
+}
+
+export const register = once(() => {
+  provideRoomPort(roomPortOf(RoomStore));
+  FrameSlots.setState({ roomScreen: RoomSoon });
+  addStartTask(() => watchPage(roomChannel));
+});

@@ -1,12 +1,7 @@
-import { isDesktop } from './shell';
+import { platform } from './platform';
 
-// Where the service lives. Inside the shell the bridge says so; the built browser version is served by
-// the service host itself (same origin); the development server uses the build-time default.
-export function serviceOrigin(): string {
-  if (isDesktop()) return window.__ZEYO_BRIDGE__!.serviceOrigin;
-  if (import.meta.env.DEV || import.meta.env.MODE === 'test') return __DEFAULT_SERVICE_ORIGIN__;
-  return window.location.origin;
-}
+// Where the service lives: the shell says so through its bridge; a browser page knows it from its build.
+export const serviceOrigin = (): string => platform().serviceOrigin();
 
 export const apiBase = (): string => `${serviceOrigin()}/zeyo-api/`;
 export const wsBase = (): string => `${serviceOrigin().replace(/^http/, 'ws')}/zeyo-api/`;

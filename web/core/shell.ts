@@ -1,4 +1,15 @@
-// The only door to the desktop shell. Every feature asks `isDesktop` first and works without it.
+// The only door to the desktop shell. Features reach it through the platform (`core/platform`), which
+// is chosen once at start; only the platform and this file ask whether the shell is there.
+import {
+  DROP,
+  answerReaders,
+  eventReader,
+  type AnswerOf,
+  type ArgsOf,
+  type ShellCommand,
+  type ShellEvent,
+  type ShellEvents,
+} from './shell-wires';
 
 export type Unlisten = () => void;
 
@@ -17,7 +28,7 @@ declare global {
   }
 }
 
-function bridge(): ZeyoBridge | undefined {
+export function bridge(): ZeyoBridge | undefined {
   return typeof window === 'undefined' ? undefined : window.__ZEYO_BRIDGE__;
 }
 
@@ -25,29 +36,51 @@ export function isDesktop(): boolean {
   return bridge() !== undefined;
 }
 
-/** Sends a shell command. Rejects with the shell's error text (always an `Error` with that message). */
-export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const b = bridge();
-  if (!b) throw new Error('Нет связи с приложением');
-  try {
-    return (await b.invoke(command, args)) as T;
-  } catch (e) {
-    throw e instanceof Error ? e : new Error(String(e));
+/** A refused command; the message is the shell's own text. */
+export class ShellError extends Error {
+  readonly command: string;
+  constructor(command: string, message: string) {
+    super(message);
+    this.name = 'ShellError';
+    this.command = command;
   }
 }
 
-/** Subscribes to a shell event; outside the shell nothing ever arrives. */
-export function listen<T = unknown>(event: string, handler: (payload: T) => void): Unlisten {
+/**
+ * Sends a shell command and reads its answer. Rejects with a `ShellError` carrying the shell's text, or
+ * a `MalformedAnswer` when the answer cannot be used.
+ */
+export async function invoke<C extends ShellCommand>(
+  command: C,
+  ...args: ArgsOf<C> extends void ? [] : [ArgsOf<C>]
+): Promise<AnswerOf<C>> {
+  const b = bridge();
+  if (!b) throw new ShellError(command, 'Нет связи с приложением');
+  let raw: unknown;
+  try {
+    raw = await b.invoke(command, (args[0] ?? {}) as Record<string, unknown>);
+  } catch (e) {
+    throw new ShellError(command, e instanceof Error ? e.message : String(e));
+  }
+  return answerReaders[command](raw);
+}
+
+/** Subscribes to a shell event; malformed payloads are dropped. Outside the shell nothing ever arrives. */
+export function listen<E extends ShellEvent>(event: E, handler: (payload: ShellEvents[E]) => void): Unlisten {
   const b = bridge();
   if (!b) return () => {};
-  return b.listen(event, (p) => handler(p as T));
+  const read = eventReader(event);
+  return b.listen(event, (raw) => {
+    const payload = read(raw);
+    if (payload === DROP) console.warn('shell event dropped', event);
+    else handler(payload);
+  });
 }
 
 /** Opens an address outside the application: the system's browser in the shell, a new tab otherwise. */
 export function openExternal(url: string): void {
-  const b = bridge();
-  if (b) {
-    b.invoke('opener_open_url', { url }).catch((e) => console.warn('open external', e));
+  if (isDesktop()) {
+    invoke('opener_open_url', { url }).catch((e) => console.warn('open external', e));
     return;
   }
   window.open(url, '_blank', 'noopener,noreferrer');

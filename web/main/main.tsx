@@ -2,13 +2,14 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '@fontsource-variable/manrope';
 import { Root } from './root';
+import { FEATURES } from './features';
 import { startApp } from '../core/frame/start';
-import { startRooms } from '../rooms/start';
 import { SplashGate } from '../core/frame/start-splash';
-import { registerUpdates } from '../core/updates/register';
+import { choosePlatform } from '../core/platform';
 
-registerUpdates();
-startRooms();
+// The platform first: features plug in only what it offers.
+choosePlatform();
+for (const register of FEATURES) register();
 startApp();
 
 createRoot(document.getElementById('root')!).render(

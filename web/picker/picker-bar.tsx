@@ -1,34 +1,20 @@
 import { useEffect, useState } from 'react';
 import { Button, IconButton } from '../kit/button';
 import { invoke, listen } from '../core/shell';
+import type { LinkedPage } from '../core/shell-wires';
 import { SITE_NAMES, cleanVideoTitle, isPickableVideoPage, type PickerSite } from './picker-rules';
 import './picker.css';
 
-interface Page {
-  url: string;
-  title: string;
-}
+type Page = LinkedPage;
 
 // The bar shows no errors: a failed command leaves the picker as it is.
-const quietly = (command: string, args?: Record<string, unknown>) => {
-  invoke(command, args).catch(() => undefined);
-};
+const quietly = (sent: Promise<unknown>) => void sent.catch(() => undefined);
 
 /** The slim bar above the video site: what is open, and the button that takes it into the room. */
 export function PickerBar({ site }: { site: PickerSite }) {
   const [page, setPage] = useState<Page>({ url: '', title: '' });
 
-  useEffect(
-    () =>
-      listen<unknown>('media-picker-page', (payload) => {
-        const p = payload as Partial<Page> | null;
-        setPage({
-          url: typeof p?.url === 'string' ? p.url : '',
-          title: typeof p?.title === 'string' ? p.title : '',
-        });
-      }),
-    [],
-  );
+  useEffect(() => listen('media-picker-page', setPage), []);
 
   const pickable = isPickableVideoPage(page.url);
   const name = cleanVideoTitle(page.title);
@@ -41,7 +27,7 @@ export function PickerBar({ site }: { site: PickerSite }) {
         icon="back"
         label="Назад"
         size={18}
-        onClick={() => quietly('media_picker_back')}
+        onClick={() => quietly(invoke('media_picker_back'))}
       />
       <div className="picker-bar__text">
         {pickable ? (
@@ -60,7 +46,7 @@ export function PickerBar({ site }: { site: PickerSite }) {
         className="picker-bar__choose"
         icon="check"
         disabled={!pickable}
-        onClick={() => quietly('media_picker_choose', { url: page.url, title: name ?? '' })}
+        onClick={() => quietly(invoke('media_picker_choose', { url: page.url, title: name ?? '' }))}
       >
         Выбрать это видео
       </Button>
@@ -69,7 +55,7 @@ export function PickerBar({ site }: { site: PickerSite }) {
         icon="close"
         label="Закрыть"
         size={18}
-        onClick={() => quietly('media_picker_close')}
+        onClick={() => quietly(invoke('media_picker_close'))}
       />
     </div>
   );

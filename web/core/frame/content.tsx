@@ -1,12 +1,12 @@
 import { topPage, useNavigation } from '../navigation/navigation-store';
 import { FrameSlots } from './frame-slots';
-import { RoomLink } from './room-link';
+import { roomPort } from './room-port';
 import { PageSoon, SectionSoon } from './placeholder';
 
 function Body() {
   const section = useNavigation((s) => s.section);
   const page = useNavigation(topPage);
-  const inRoom = RoomLink((s) => s.room !== null);
+  const inRoom = roomPort().use((s) => s.room !== null);
   const RoomScreen = FrameSlots((s) => s.roomScreen);
   const SectionView = FrameSlots((s) => s.sections[section]);
   const PageView = FrameSlots((s) => (page ? s.pages[page.kind] : undefined));
@@ -20,7 +20,7 @@ export function Content() {
   const section = useNavigation((s) => s.section);
   const depth = useNavigation((s) => s.stack.length);
   const direction = useNavigation((s) => s.direction);
-  const inRoom = RoomLink((s) => s.room !== null);
+  const inRoom = roomPort().use((s) => s.room !== null);
   const key = `${section}:${depth}:${inRoom ? 'room' : ''}`;
   return (
     <main className="frame-content" id="frame-content">

@@ -2,10 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, screen } from '@testing-library/react';
 import { NavigationStore } from '../navigation/navigation-store';
 import { chooseSection, goBack, openPage } from './frame-actions';
-import { RoomLink } from './room-link';
+import { fakeRoomPort } from '../test-support/fake-room';
 import { installWindowKeys } from './window-keys';
 
 const leaveFlow = vi.fn((after?: () => void) => after?.());
+const RoomLink = fakeRoomPort();
 
 describe('moving inside the frame while in a room', () => {
   let stopKeys = () => {};

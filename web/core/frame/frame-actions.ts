@@ -3,7 +3,7 @@ import { askConfirm } from '../../kit/confirm-dialog';
 import { NavigationStore } from '../navigation/navigation-store';
 import { type Page, type SectionId, pageTitle, sectionTitle } from '../navigation/pages';
 import { FrameUi } from './frame-ui';
-import { RoomLink } from './room-link';
+import { roomPort } from './room-port';
 
 /** "Выйти из комнаты?"; on "Выйти" runs the leave flow and then `after`. */
 export async function askLeave(target: string, after: () => void, text?: string): Promise<boolean> {
@@ -14,28 +14,28 @@ export async function askLeave(target: string, after: () => void, text?: string)
     cancelLabel: 'Отменить',
     destructive: true,
   });
-  if (ok) RoomLink.getState().leaveFlow(after);
+  if (ok) roomPort().leaveFlow(after);
   return ok;
 }
 
 export function chooseSection(id: SectionId): void {
   FrameUi.setState({ sidebarOpen: false });
   const select = () => NavigationStore.getState().selectSection(id);
-  if (RoomLink.getState().room) void askLeave(sectionTitle(id), select);
+  if (roomPort().current().room) void askLeave(sectionTitle(id), select);
   else select();
 }
 
 export function openPage(page: Page): void {
   const push = () => NavigationStore.getState().push(page);
-  if (RoomLink.getState().room) void askLeave(pageTitle(page), push);
+  if (roomPort().current().room) void askLeave(pageTitle(page), push);
   else push();
 }
 
 /** Pops a page, or starts leaving the room on an empty stack; false when there was nothing to do. */
 export function goBack(): boolean {
   if (NavigationStore.getState().pop()) return true;
-  if (RoomLink.getState().room) {
-    RoomLink.getState().leaveFlow();
+  if (roomPort().current().room) {
+    roomPort().leaveFlow();
     return true;
   }
   return false;

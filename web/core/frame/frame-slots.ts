@@ -37,7 +37,20 @@ export function registerPageView<K extends PageKind>(
   FrameSlots.setState((s) => ({ pages: { ...s.pages, [kind]: view as ComponentType<{ page: Page }> } }));
 }
 
-type FrameTask = () => (() => void) | void;
+/** Drawn over the frame under its own key; registering the same key again replaces it. */
+export function registerOverlay(key: string, view: ComponentType): void {
+  FrameSlots.setState((s) => ({ overlays: { ...s.overlays, [key]: view } }));
+}
+
+export function registerUpdateButton(view: ComponentType): void {
+  FrameSlots.setState({ updateButton: view });
+}
+
+export function registerRoomScreen(view: ComponentType): void {
+  FrameSlots.setState({ roomScreen: view });
+}
+
+export type FrameTask = () => (() => void) | void;
 const frameTasks = new Set<FrameTask>();
 
 /** Work that runs only while the frame is shown (unread polling, flushing answers); the returned

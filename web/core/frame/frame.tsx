@@ -1,24 +1,17 @@
 import { useEffect } from 'react';
 import { NetBanner } from '../api';
-import { consumePendingInvites } from '../invites/invite-consumer';
 import { forceDarkTheme } from '../prefs/theme-store';
 import { Content } from './content';
-import { FrameSlots, registerSectionView, startFrameTasks } from './frame-slots';
-import { RoomLink } from './room-link';
+import { FrameSlots, startFrameTasks } from './frame-slots';
+import { roomPort } from './room-port';
 import { FrameUi, isCompact, watchWindowSize } from './frame-ui';
 import { Sidebar } from './sidebar';
 import { Toolbar } from './toolbar';
 import { installWindowKeys } from './window-keys';
-import { SettingsSection } from '../settings/settings-section';
-import { invoke, isDesktop } from '../shell';
+import { platform } from '../platform';
 import './frame.css';
 
-registerSectionView('settings', SettingsSection);
-
-function setBadge(count: number) {
-  if (!isDesktop()) return;
-  invoke('window_set_badge_count', { count }).catch((e) => console.warn('badge', e));
-}
+const setBadge = (count: number) => platform().setBadge(count);
 
 /** The signed-in application: sidebar, toolbar, connection banner and the content. */
 export function Frame() {
@@ -30,17 +23,15 @@ export function Frame() {
   useEffect(() => {
     const offSize = watchWindowSize();
     const offKeys = installWindowKeys();
-    const offInvites = consumePendingInvites();
     const offTasks = startFrameTasks();
     return () => {
       offSize();
       offKeys();
-      offInvites();
       offTasks();
     };
   }, []);
 
-  const inRoom = RoomLink((s) => s.room !== null);
+  const inRoom = roomPort().use((s) => s.room !== null);
   const hasRoomScreen = FrameSlots((s) => s.roomScreen !== null);
   const roomShown = inRoom && hasRoomScreen;
   useEffect(() => {

@@ -1,6 +1,6 @@
 import { EmptyState, type EmptyPicture } from '../../kit/empty-state';
 import type { PageKind, SectionId } from '../navigation/pages';
-import { RoomLink } from './room-link';
+import { roomPort } from './room-port';
 
 // What each not-yet-built screen will hold, said honestly.
 const SECTION_SOON: Record<SectionId, [string, EmptyPicture]> = {
@@ -57,7 +57,7 @@ export function SoonPlaceholder({
 export const SectionSoon = ({ id }: { id: SectionId }) => {
   const [what, picture] = SECTION_SOON[id];
   // The room error line (a meeting link being retried, a failed join) belongs on the rooms page.
-  const error = RoomLink((s) => (id === 'rooms' ? s.error : null));
+  const error = roomPort().use((s) => (id === 'rooms' ? s.error : null));
   return <SoonPlaceholder what={what} picture={picture} error={error} />;
 };
 

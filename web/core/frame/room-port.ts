@@ -47,3 +47,8 @@ export function roomPort(): RoomPort {
 }
 
 export const roomName = (r: RoomBrief) => r.room_name.trim() || r.room_code;
+
+/** Leaves the room the user is in, if any (signing out, hiding to the tray). */
+export function leaveHeldRoom(): void {
+  if (port.current().room) void port.leave();
+}

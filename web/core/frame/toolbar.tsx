@@ -2,15 +2,15 @@ import { Button, IconButton } from '../../kit/button';
 import { Icon } from '../../kit/icons';
 import { navigationTitle, topPage, useNavigation } from '../navigation/navigation-store';
 import type { Page } from '../navigation/pages';
-import { isDesktop } from '../shell';
+import { platform } from '../platform';
 import { goBack, openPage } from './frame-actions';
 import { FrameSlots } from './frame-slots';
 import { FrameUi, isCompact } from './frame-ui';
-import { RoomLink, roomName } from './room-link';
+import { roomName, roomPort } from './room-port';
 
 export function Toolbar() {
   const compact = FrameUi(isCompact);
-  const room = RoomLink((s) => s.room);
+  const room = roomPort().use((s) => s.room);
   const depth = useNavigation((s) => s.stack.length);
   const navTitle = useNavigation(navigationTitle);
   const topKind = useNavigation((s) => topPage(s)?.kind);
@@ -29,7 +29,7 @@ export function Toolbar() {
       {(room || depth > 0) && <IconButton icon="back" label="Назад" onClick={() => goBack()} />}
       <h1 className="frame-toolbar__title">{room ? roomName(room) : navTitle}</h1>
       <div className="frame-toolbar__spacer" />
-      {!isDesktop() && !room && (
+      {platform().build === 'web' && !room && (
         <a
           className="frame-toolbar__app"
           href="/download"

@@ -1,33 +1,21 @@
 import { useEffect, useState } from 'react';
-import { appVersion } from '../config';
-import { invoke, isDesktop } from '../shell';
-
-let asked: Promise<string | null> | null = null;
+import { platform } from '../platform';
 
 /** The shell's version inside the shell, the built-in one in a browser; null when the shell won't say. */
-export function shellVersion(): Promise<string | null> {
-  if (!isDesktop()) return Promise.resolve(appVersion);
-  asked ??= invoke<unknown>('app_version').then(
-    (v) => (typeof v === 'string' && v ? v : null),
-    (e) => {
-      console.warn('app version', e);
-      return null;
-    },
-  );
-  return asked;
-}
+export const shellVersion = (): Promise<string | null> => platform().version();
 
 /** Version as the sidebar shows it: "v0.1.51" inside the shell, "веб-версия" in a browser. */
 export function useSidebarVersion(): string {
-  const [text, setText] = useState(() => (isDesktop() ? '' : 'веб-версия'));
+  const web = platform().build === 'web';
+  const [text, setText] = useState(() => (web ? 'веб-версия' : ''));
   useEffect(() => {
-    if (!isDesktop()) return;
+    if (web) return;
     let alive = true;
     void shellVersion().then((v) => alive && setText(v ? `v${v}` : ''));
     return () => {
       alive = false;
     };
-  }, []);
+  }, [web]);
   return text;
 }
 

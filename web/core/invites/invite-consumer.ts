@@ -2,7 +2,7 @@
 // really reached a room through a link.
 import { apiRequest } from '../api';
 import { askLeave } from '../frame/frame-actions';
-import { RoomLink } from '../frame/room-link';
+import { roomPort } from '../frame/room-port';
 import { NavigationStore } from '../navigation/navigation-store';
 import { PendingInviteStore } from './pending-invite-store';
 
@@ -13,11 +13,11 @@ function consume(): void {
   if (!code) return;
   PendingInviteStore.getState().clear();
   reportCode = fromMeet ? null : code;
-  const room = RoomLink.getState().room;
+  const room = roomPort().current().room;
   if (room && room.room_code.toUpperCase() === code) return;
   const go = () => {
     NavigationStore.getState().selectSection('rooms');
-    void RoomLink.getState().join(code);
+    void roomPort().join(code);
   };
   if (room) {
     void askLeave(
@@ -31,7 +31,7 @@ function consume(): void {
 }
 
 function maybeReport(): void {
-  const room = RoomLink.getState().room;
+  const room = roomPort().current().room;
   if (!reportCode || !room || room.room_code.toUpperCase() !== reportCode) return;
   const code = reportCode;
   reportCode = null;
@@ -44,7 +44,7 @@ export function consumePendingInvites(): () => void {
   const offInvite = PendingInviteStore.subscribe((s, prev) => {
     if (s.code && s.code !== prev.code) consume();
   });
-  const offRoom = RoomLink.subscribe((s, prev) => {
+  const offRoom = roomPort().subscribe((s, prev) => {
     if (s.room !== prev.room) maybeReport();
   });
   maybeReport();

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, screen } from '@testing-library/react';
-import { RoomLink } from '../frame/room-link';
+import { fakeRoomPort } from '../test-support/fake-room';
+import { fakeShell } from '../test-support/fake-shell';
 import { NavigationStore } from '../navigation/navigation-store';
 import { consumePendingInvites, resetInviteReportForTests } from './invite-consumer';
 import { handleLink, startInviteHandling } from './invite-handling';
@@ -24,6 +25,7 @@ vi.mock('../session/oauth', async (orig) => ({
 }));
 
 const room = (code: string) => ({ room_code: code, room_name: 'Кино' });
+const RoomLink = fakeRoomPort();
 
 describe('consuming a pending invitation', () => {
   const joined: string[] = [];
@@ -84,40 +86,26 @@ describe('consuming a pending invitation', () => {
 });
 
 describe('links from the shell', () => {
+  const shell = fakeShell();
+  beforeEach(() => shell.install());
   afterEach(() => {
-    delete window.__ZEYO_BRIDGE__;
+    shell.uninstall();
     PendingInviteStore.getState().clear();
     redeemed.length = 0;
   });
 
   it('handles the starting links and later ones: sign-in links redeem, invitations wait', async () => {
-    let later: (p: unknown) => void = () => {};
-    window.__ZEYO_BRIDGE__ = {
-      invoke: async (cmd) => (cmd === 'deep_link_get_current' ? ['zeyo://auth?ticket=t1'] : null),
-      listen: (_e, h) => {
-        later = h;
-        return () => {};
-      },
-      emit: async () => {},
-      serviceOrigin: 'http://127.0.0.1:8787',
-      windowLabel: 'main',
-    };
+    shell.answers.deep_link_get_current = () => ['zeyo://auth?ticket=t1'];
     await startInviteHandling();
     expect(redeemed).toEqual(['ticket=t1']);
-    later(['zeyo://room/night']);
+    shell.fire('deep-link://new-url', ['zeyo://room/night']);
     expect(PendingInviteStore.getState().code).toBe('NIGHT');
   });
 
   it('logs a failing deep-link service and ignores junk payloads', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    window.__ZEYO_BRIDGE__ = {
-      invoke: async () => {
-        throw new Error('no service');
-      },
-      listen: () => () => {},
-      emit: async () => {},
-      serviceOrigin: 'http://127.0.0.1:8787',
-      windowLabel: 'main',
+    shell.answers.deep_link_get_current = () => {
+      throw new Error('no service');
     };
     await startInviteHandling();
     expect(warn).toHaveBeenCalledWith('deep link', expect.any(Error));

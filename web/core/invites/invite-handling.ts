@@ -1,10 +1,10 @@
 // Where invitations come from: links the shell hands over (the one that started the application and
 // every later one), and in a browser the page address and what the tab remembered.
-import { invoke, isDesktop, listen } from '../shell';
+import { platform } from '../platform';
 import { ApiError, apiRequest, onConnectivityRestored } from '../api';
 import { SessionStore } from '../session/session-store';
 import { authLinkQuery, finishBrowserReturn, isAuthLink, redeemSignIn } from '../session/oauth';
-import { RoomLink } from '../frame/room-link';
+import { roomPort } from '../frame/room-port';
 import { findInviteCode } from './invite-code';
 import { takeAddressInvite } from './invite-address';
 import { runMeet } from './meet';
@@ -29,7 +29,7 @@ export function startMeet(id: string): void {
       apiRequest('POST', `meet/${encodeURIComponent(meetId)}/enter`) as Promise<{ room_code?: unknown }>,
     isAuthorized: () => SessionStore.getState().state === 'authorized',
     isGone: (e) => e instanceof ApiError && e.status === 404,
-    setRoomError: (text) => RoomLink.getState().setError(text),
+    setRoomError: (text) => roomPort().setError(text),
     forgetStoredMeet: () => sessionSet(PENDING_MEET_KEY, null),
     deliverCode: (code) => PendingInviteStore.getState().setCode(code, true),
     watchTriggers: (attempt) => {
@@ -51,13 +51,11 @@ function mirrorPendingJoin(): void {
 }
 
 export async function startInviteHandling(): Promise<void> {
-  if (isDesktop()) {
-    listen<unknown>('deep-link://new-url', (links) => {
-      if (Array.isArray(links)) links.forEach(handleLink);
-    });
+  const deepLinks = platform().deepLinks;
+  if (deepLinks) {
+    deepLinks.onLinks((links) => links.forEach(handleLink));
     try {
-      const links = await invoke<unknown>('deep_link_get_current');
-      if (Array.isArray(links)) links.forEach(handleLink);
+      (await deepLinks.current()).forEach(handleLink);
     } catch (e) {
       console.warn('deep link', e);
     }

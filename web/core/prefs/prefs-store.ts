@@ -1,7 +1,6 @@
 import { readLocal, writeLocal } from '../../kit/local-store';
 import { defineStore } from '../../kit/store';
-import { invoke, isDesktop } from '../shell';
-import { setCloseToTray } from '../tray/tray';
+import { platform } from '../platform';
 
 export interface Prefs {
   accent: number;
@@ -88,20 +87,16 @@ export function pickPrefs(p: Prefs): Prefs {
   return out as unknown as Prefs;
 }
 
-/** Writes the preferences to the page and, inside the shell, to the shell. `prev` is null at start. */
+/** Writes the preferences to the page and to the platform where it has a tray or zoom. `prev` is null at start. */
 export function applyPrefs(next: Prefs, prev: Prefs | null): void {
   const root = document.documentElement;
   const [start, end] = ACCENTS[next.accent] ?? ACCENTS[0];
   root.style.setProperty('--accent-start', rgb(start));
   root.style.setProperty('--accent-end', rgb(end));
   root.setAttribute('data-motion', next.animations ? 'on' : 'off');
-  if (!isDesktop()) return;
-  if (!prev || prev.closeToTray !== next.closeToTray) setCloseToTray(next.closeToTray);
-  if (!prev || prev.textScale !== next.textScale) {
-    invoke('webview_set_zoom', { value: ZOOMS[next.textScale] ?? 1 }).catch((e) =>
-      console.warn('setZoom', e),
-    );
-  }
+  const { tray, zoom } = platform();
+  if (tray && (!prev || prev.closeToTray !== next.closeToTray)) tray.setCloseToTray(next.closeToTray);
+  if (zoom && (!prev || prev.textScale !== next.textScale)) zoom(ZOOMS[next.textScale] ?? 1);
 }
 
 export interface PrefsState extends Prefs {

@@ -3,6 +3,7 @@ import { DEFAULT_PREFS, PrefsStore, applyPrefs, parsePrefs, startPrefs } from '.
 import { ThemeStore, parseThemeChoice, shownTheme, startTheme } from './theme-store';
 import { maskProfanity } from './profanity';
 import { createBeeper } from './beep';
+import { fakeShell } from '../test-support/fake-shell';
 
 describe('loading preferences', () => {
   it('drops wrong types and out-of-range numbers field by field', () => {
@@ -33,28 +34,19 @@ describe('loading preferences', () => {
 });
 
 describe('applyPrefs inside the shell', () => {
-  afterEach(() => {
-    delete window.__ZEYO_BRIDGE__;
-  });
+  const shell = fakeShell();
+  afterEach(() => shell.uninstall());
 
   it('sends close-to-tray and zoom at start and then only on change, logging failures', async () => {
-    const calls: Array<[string, unknown]> = [];
-    window.__ZEYO_BRIDGE__ = {
-      invoke: (c, a) => {
-        calls.push([c, a]);
-        return c === 'webview_set_zoom' ? Promise.reject(new Error('no zoom')) : Promise.resolve(null);
-      },
-      listen: () => () => {},
-      emit: () => Promise.resolve(),
-      serviceOrigin: 'http://127.0.0.1:8787',
-      windowLabel: 'main',
-    };
+    shell.install();
+    const { calls } = shell;
+    shell.answers.set_close_to_tray = () => null;
+    shell.answers.webview_set_zoom = () => Promise.reject(new Error('no zoom'));
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     applyPrefs(DEFAULT_PREFS, null);
     applyPrefs({ ...DEFAULT_PREFS, accent: 2 }, DEFAULT_PREFS);
     applyPrefs({ ...DEFAULT_PREFS, textScale: 2, closeToTray: false }, DEFAULT_PREFS);
-    await Promise.resolve();
-    await Promise.resolve();
+    await new Promise((r) => setTimeout(r, 0));
     expect(calls).toEqual([
       ['set_close_to_tray', { enabled: true }],
       ['webview_set_zoom', { value: 1 }],

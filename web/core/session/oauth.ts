@@ -2,7 +2,7 @@
 import { readLocal, removeLocal, writeLocal } from '../../kit/local-store';
 import { defineStore } from '../../kit/store';
 import { GENERIC_FAILURE, apiRequest, errorText } from '../api';
-import { isDesktop, openExternal } from '../shell';
+import { platform } from '../platform';
 import { challengeFor, makeVerifier } from './pkce';
 import { SessionStore, waitRestored } from './session-store';
 import { parseAuthResponse } from './user';
@@ -29,7 +29,8 @@ export async function startSignIn(provider: Provider): Promise<void> {
     const verifier = makeVerifier();
     const challenge = await challengeFor(verifier);
     const body: Record<string, string> = { app_challenge: challenge };
-    if (!isDesktop()) body.return_url = window.location.origin + window.location.pathname;
+    const returnUrl = platform().signIn.returnUrl();
+    if (returnUrl !== null) body.return_url = returnUrl;
     const answer = await apiRequest<{ url?: unknown }>(
       'POST',
       `auth/oauth/${encodeURIComponent(provider)}/start`,
@@ -38,12 +39,8 @@ export async function startSignIn(provider: Provider): Promise<void> {
     const url = typeof answer?.url === 'string' ? answer.url : '';
     if (!/^https?:\/\//i.test(url)) throw new Error(GENERIC_FAILURE);
     writeLocal(VERIFIER_KEY, verifier);
-    if (isDesktop()) {
-      openExternal(url);
-      OAuthStore.setState({ pending: null });
-    } else {
-      window.location.assign(url);
-    }
+    // Inside the shell the provider opens in the system browser and this page waits for the link back.
+    if (platform().signIn.open(url)) OAuthStore.setState({ pending: null });
   } catch (e) {
     OAuthStore.setState({ pending: null, error: errorText(e) });
   }
@@ -94,7 +91,7 @@ export function authLinkQuery(address: string): URLSearchParams {
  * take both out of the address bar (no new history entry) and redeem.
  */
 export function finishBrowserReturn(): Promise<void> {
-  if (isDesktop()) return Promise.resolve();
+  if (platform().signIn.returnUrl() === null) return Promise.resolve();
   const url = new URL(window.location.href);
   if (!url.searchParams.has('ticket') && !url.searchParams.has('error')) return Promise.resolve();
   const params = new URLSearchParams(url.search);

@@ -1,36 +1,26 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import { resetConnectivityForTests } from '../api/connectivity';
 import { SecureStore } from './secure-store';
+import { fakeShell } from '../test-support/fake-shell';
 import { SessionStore, resetSessionForTests } from './session-store';
 
-function fakeShell(commands: Record<string, (args: Record<string, unknown>) => unknown>) {
-  const calls: [string, Record<string, unknown>][] = [];
-  window.__ZEYO_BRIDGE__ = {
-    invoke: async (command, args = {}) => {
-      calls.push([command, args]);
-      return commands[command]?.(args);
-    },
-    listen: () => () => {},
-    emit: async () => {},
-    serviceOrigin: 'http://127.0.0.1:8787',
-    windowLabel: 'main',
-  };
-  return calls;
-}
+const shell = fakeShell();
 
 afterEach(() => {
-  delete window.__ZEYO_BRIDGE__;
+  shell.uninstall();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
 
 it('inside the shell keeps secrets in the credential store, never in local storage', async () => {
   const kept = new Map<string, string>();
-  const calls = fakeShell({
+  shell.install();
+  const { calls } = shell;
+  shell.answers = {
     secure_set: ({ key, value }) => void kept.set(String(key), String(value)),
     secure_get: ({ key }) => kept.get(String(key)) ?? null,
     secure_delete: ({ key }) => void kept.delete(String(key)),
-  });
+  };
   await SecureStore.set('auth_token', 'секрет');
   expect(await SecureStore.get('auth_token')).toBe('секрет');
   await SecureStore.delete('auth_token');
@@ -52,11 +42,10 @@ it('in a browser keeps them under zeyo.secure. and reads a blocked storage as no
 it('a credential store that cannot be read at start means signed out, and says so in the log', async () => {
   resetConnectivityForTests();
   resetSessionForTests();
-  fakeShell({
-    secure_get: () => {
-      throw new Error('Хранилище ключей заперто');
-    },
-  });
+  shell.install();
+  shell.answers.secure_get = () => {
+    throw new Error('Хранилище ключей заперто');
+  };
   const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
   const fetch = vi.fn();
   vi.stubGlobal('fetch', fetch);

@@ -7,7 +7,7 @@ import { useShallow } from '../../kit/store';
 import { serviceOrigin } from '../config';
 import { AndroidAppLink } from '../invites/invite-hero';
 import { PENDING_MEET_KEY, PendingInviteStore, sessionGet } from '../invites/pending-invite-store';
-import { isDesktop } from '../shell';
+import { platform } from '../platform';
 import { legalUrl, openLegal, type LegalPage } from './legal';
 import { OAuthStore, providers, startSignIn } from './oauth';
 import { SessionStage } from './stage';
@@ -58,7 +58,7 @@ export function SignInScreen({ hero }: { hero?: ReactNode }) {
           <p className="auth-stage__below">
             Был аккаунт по почте? Войди через Яндекс ID с той же почтой — он найдётся сам.
           </p>
-          {!isDesktop() && (
+          {platform().build === 'web' && (
             <a
               className="auth-stage__download"
               href={`${serviceOrigin()}/download`}

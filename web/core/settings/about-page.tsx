@@ -1,7 +1,8 @@
 import { Icon } from '../../kit/icons';
 import { serviceOrigin, supportEmail } from '../config';
 import { useShellVersion } from '../frame/version';
-import { isDesktop, openExternal } from '../shell';
+import { platform } from '../platform';
+import { openExternal } from '../shell';
 import { Card } from './card';
 import { SettingsUi } from './settings-pages';
 
@@ -32,7 +33,7 @@ function LinkRow({ label, detail, onOpen }: { label: string; detail?: string; on
 export function AboutPage() {
   const version = useShellVersion();
   const UpdatesRow = SettingsUi((s) => s.updatesRow);
-  const desktop = isDesktop();
+  const desktop = platform().build === 'desktop';
   return (
     <div className="settings-page">
       <Card>
@@ -40,7 +41,7 @@ export function AboutPage() {
           <span>Версия</span>
           <span className="settings-pair__value">{versionText(version, desktop)}</span>
         </div>
-        {desktop && UpdatesRow && <UpdatesRow />}
+        {UpdatesRow && <UpdatesRow />}
         <div className="settings-pair">
           <span>Язык</span>
           <span className="settings-pair__value">Русский</span>

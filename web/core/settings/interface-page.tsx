@@ -1,7 +1,7 @@
 import { Icon } from '../../kit/icons';
 import { ACCENTS, PrefsStore, rgb, usePrefs } from '../prefs/prefs-store';
 import { ThemeStore, useThemeChoice, type ThemeChoice } from '../prefs/theme-store';
-import { isDesktop } from '../shell';
+import { platform } from '../platform';
 import { Card, SwitchRow } from './card';
 
 const THEMES: ReadonlyArray<[ThemeChoice, string]> = [
@@ -83,7 +83,7 @@ export function InterfacePage() {
           ))}
         </div>
       </Card>
-      {isDesktop() && (
+      {platform().zoom && (
         <Card title="Размер текста">
           <Segmented
             label="Размер текста"

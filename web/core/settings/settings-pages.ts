@@ -1,6 +1,7 @@
 import type { ComponentType } from 'react';
 import type { IconName } from '../../kit/icons';
 import { defineStore } from '../../kit/store';
+import type { Platform } from '../platform';
 
 export type SettingsKey =
   'account' | 'privacy' | 'notifications' | 'interface' | 'playback' | 'voice' | 'chat' | 'system' | 'about';
@@ -10,8 +11,8 @@ export interface SettingsPageInfo {
   title: string;
   icon: IconName;
   group: string;
-  /** Shown only inside the desktop shell. */
-  desktopOnly?: boolean;
+  /** Shown only where the platform offers what the page is about. */
+  availableOn?: (p: Platform) => boolean;
   /** What the placeholder promises until the page's feature arrives. */
   soon?: string;
 }
@@ -41,7 +42,7 @@ export const SETTINGS_PAGES: readonly SettingsPageInfo[] = [
     title: 'Запуск и трей',
     icon: 'expand',
     group: 'Приложение',
-    desktopOnly: true,
+    availableOn: (p) => p.tray !== null,
     soon: 'запуск и трей',
   },
   { key: 'about', title: 'О приложении', icon: 'link', group: 'Приложение' },
@@ -69,4 +70,8 @@ export const SettingsUi = defineStore<SettingsUiState>(() => ({
 
 export function registerSettingsPage(key: SettingsKey, view: ComponentType): void {
   SettingsUi.setState((s) => ({ pages: { ...s.pages, [key]: view } }));
+}
+
+export function registerUpdatesRow(view: ComponentType): void {
+  SettingsUi.setState({ updatesRow: view });
 }

@@ -3,18 +3,13 @@ import { act, render, screen, within } from '@testing-library/react';
 import { SettingsSection } from './settings-section';
 import { SettingsUi } from './settings-pages';
 import { versionText } from './about-page';
+import { fakeShell } from '../test-support/fake-shell';
 
-const bridge = {
-  invoke: async (cmd: string) => (cmd === 'app_version' ? '0.1.52' : null),
-  listen: () => () => {},
-  emit: async () => {},
-  serviceOrigin: 'http://127.0.0.1:8787',
-  windowLabel: 'main',
-};
+const shell = fakeShell();
 
 describe('settings section', () => {
   afterEach(() => {
-    delete window.__ZEYO_BRIDGE__;
+    shell.uninstall();
     SettingsUi.setState({ selected: 'account' });
   });
 
@@ -39,7 +34,8 @@ describe('settings section', () => {
     expect(captions).toEqual(['Аккаунт', 'Кинолад', 'Приложение']);
     unmount();
 
-    window.__ZEYO_BRIDGE__ = bridge;
+    shell.install();
+    shell.answers.app_version = () => '0.1.52';
     render(<SettingsSection />);
     expect(menuItems()).toContain('Запуск и трей');
   });

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { Icon } from '../../kit/icons';
-import { isDesktop } from '../shell';
+import { platform } from '../platform';
 import { SoonPlaceholder } from '../frame/placeholder';
 import { AboutPage } from './about-page';
 import { AccountPage } from './account-page';
@@ -27,7 +27,7 @@ function PageBody({ pageKey }: { pageKey: SettingsKey }) {
 
 export function SettingsSection() {
   const selected = SettingsUi((s) => s.selected);
-  const pages = SETTINGS_PAGES.filter((p) => !p.desktopOnly || isDesktop());
+  const pages = SETTINGS_PAGES.filter((p) => p.availableOn?.(platform()) ?? true);
   const current = pages.some((p) => p.key === selected) ? selected : 'account';
   const currentRef = useRef<HTMLButtonElement>(null);
 

@@ -1,3 +1,6 @@
+import { choosePlatform } from '../platform';
+import { createBrowserPlatform } from '../platform/browser';
+import { createDesktopPlatform } from '../platform/desktop';
 import type { ZeyoBridge } from '../shell';
 
 export type Answer = (args: Record<string, unknown>) => unknown;
@@ -5,6 +8,7 @@ export type Answer = (args: Record<string, unknown>) => unknown;
 /**
  * The shell as a page sees it, for screen and store tests: commands are answered from `answers`
  * (a missing one is refused as the shell refuses an unknown command), events are fired by the test.
+ * Installing it also puts the desktop platform in place, as the page's start would.
  */
 export function fakeShell(windowLabel = 'main') {
   const calls: Array<[string, Record<string, unknown>]> = [];
@@ -19,7 +23,7 @@ export function fakeShell(windowLabel = 'main') {
     listen: (event, handler) => {
       if (!handlers.has(event)) handlers.set(event, new Set());
       handlers.get(event)!.add(handler);
-      return () => handlers.get(event)!.delete(handler);
+      return () => void handlers.get(event)?.delete(handler);
     },
     emit: async () => {},
     serviceOrigin: 'http://127.0.0.1:8787',
@@ -41,9 +45,12 @@ export function fakeShell(windowLabel = 'main') {
       if (!keepListeners) handlers.clear();
       shell.answers = {};
       window.__ZEYO_BRIDGE__ = bridge;
+      choosePlatform(createDesktopPlatform());
     },
+    /** Back to a plain browser page. */
     uninstall() {
       delete window.__ZEYO_BRIDGE__;
+      choosePlatform(createBrowserPlatform());
     },
   };
   return shell;

@@ -90,7 +90,7 @@ describe('hidden to the tray', () => {
 
 describe('outside the shell', () => {
   it('close-to-tray sends nothing and start with the system reads as off', async () => {
-    delete window.__ZEYO_BRIDGE__;
+    shell.uninstall();
     setCloseToTray(false);
     expect(await isAutostartEnabled()).toBe(false);
     expect(calls).toEqual([]);

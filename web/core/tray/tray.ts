@@ -1,28 +1,29 @@
-// Closing to the tray and starting with the system, as the page sees them. In a plain browser closing
-// to the tray and its event do nothing and start with the system reads as off.
+// Closing to the tray and starting with the system, as the page sees them. Where the platform has no
+// tray (a browser) closing to the tray does nothing and start with the system reads as off.
 import { createListeners } from '../../kit/listeners';
 import { localArea } from '../../kit/local-store';
-import { invoke, isDesktop, listen } from '../shell';
+import { once } from '../../kit/once';
+import { platform } from '../platform';
 
-export const HIDDEN_TO_TRAY_EVENT = 'zeyo-hidden-to-tray';
 export const TRAY_HINT_KEY = 'zeyo.trayHintShown';
 export const TRAY_HINT_TITLE = '«Кинолад» работает в трее';
 export const TRAY_HINT_BODY =
   'Уведомления продолжат приходить. Выйти совсем — правой кнопкой по значку возле часов.';
 
 export function setCloseToTray(enabled: boolean): void {
-  if (!isDesktop()) return;
-  invoke('set_close_to_tray', { enabled }).catch((e) => console.warn('close_to_tray', e));
+  platform().tray?.setCloseToTray(enabled);
 }
 
 export async function isAutostartEnabled(): Promise<boolean> {
-  if (!isDesktop()) return false;
-  return (await invoke<unknown>('autostart_is_enabled')) === true;
+  const tray = platform().tray;
+  return tray ? tray.autostartEnabled() : false;
 }
 
 /** Switches start with the system and answers the state the shell then reports. Throws on failure. */
 export async function setAutostart(on: boolean): Promise<boolean> {
-  await invoke(on ? 'autostart_enable' : 'autostart_disable');
+  const tray = platform().tray;
+  if (!tray) throw new Error('Нет связи с приложением');
+  await tray.setAutostart(on);
   return isAutostartEnabled();
 }
 
@@ -31,7 +32,7 @@ const hiddenListeners = createListeners();
 /** Called whenever a close has hidden the main window to the tray. */
 export const onHiddenToTray = (callback: () => void): (() => void) => hiddenListeners.add(callback);
 
-/** True the first time only: marks the hint as shown. A storage that throws means no hint. */
+/** True the first time only: marks the hint as shown. */
 function firstHide(): boolean {
   // A storage that cannot be read could not keep the mark either: no hint rather than one per hide.
   if (localArea.lookup(TRAY_HINT_KEY) !== null) return false;
@@ -39,25 +40,20 @@ function firstHide(): boolean {
 }
 
 export async function showTrayHint(): Promise<void> {
-  if (!firstHide()) return;
+  const notifier = platform().notifier;
+  if (!notifier || !firstHide()) return;
   try {
-    if ((await invoke<unknown>('notification_is_permission_granted')) !== true) {
-      if ((await invoke<unknown>('notification_request_permission')) !== 'granted') return;
-    }
-    await invoke('notification_notify', { title: TRAY_HINT_TITLE, body: TRAY_HINT_BODY });
+    if (!(await notifier.permitted()) && (await notifier.requestPermission()) !== 'granted') return;
+    await notifier.notify(TRAY_HINT_TITLE, TRAY_HINT_BODY);
   } catch (e) {
     console.warn('notification', e);
   }
 }
 
-let installed = false;
-
-/** Installed once at start: runs the callbacks, then the one-time hint. */
-export function startTrayHandling(): void {
-  if (installed || !isDesktop()) return;
-  installed = true;
-  listen(HIDDEN_TO_TRAY_EVENT, () => {
+/** Installed once at start where there is a tray: runs the callbacks, then the one-time hint. */
+export const startTrayHandling = once(() => {
+  platform().tray?.onHidden(() => {
     hiddenListeners.emit();
     void showTrayHint();
   });
-}
+});

@@ -1,17 +1,14 @@
-// Puts the update controls into the frame and the settings, and the checks into the start, inside the shell.
-import { FrameSlots } from '../frame/frame-slots';
-import { addStartTask } from '../frame/start';
-import { SettingsUi } from '../settings/settings-pages';
-import { isDesktop } from '../shell';
+// The update controls in the frame and the settings, and the checks at start, where the platform
+// has an updater.
+import { platform } from '../platform';
+import { addStartTask, registerOverlay, registerUpdateButton, registerUpdatesRow } from '../plug-in';
 import { UpdateButton, UpdateCard, UpdatesRow } from './update-ui';
-import { startUpdateChecks } from './updates';
+import { UpdatesStore } from './updates';
 
-export function registerUpdates(): void {
-  if (!isDesktop()) return;
-  FrameSlots.setState((s) => ({
-    updateButton: UpdateButton,
-    overlays: { ...s.overlays, update: UpdateCard },
-  }));
-  SettingsUi.setState({ updatesRow: UpdatesRow });
-  addStartTask(startUpdateChecks);
+export function register(): void {
+  if (!platform().updater) return;
+  registerUpdateButton(UpdateButton);
+  registerOverlay('update', UpdateCard);
+  registerUpdatesRow(UpdatesRow);
+  addStartTask(() => void UpdatesStore.getState().startChecks());
 }

@@ -1,29 +1,23 @@
-import { useEffect, useState } from 'react';
 import { Button } from '../../kit/button';
-import { RoomLink } from '../frame/room-link';
-import {
-  checkForUpdate,
-  currentUpdateState,
-  dismissUpdate,
-  dismissedVersion,
-  installUpdate,
-  subscribeUpdates,
-  type UpdateState,
-} from './updates';
+import type { Store } from '../../kit/store';
+import { roomPort } from '../frame/room-port';
+import { UpdatesStore, type UpdateState, type UpdatesState } from './updates';
 import './updates.css';
 
-function useUpdateState(): UpdateState {
-  const [s, setS] = useState<UpdateState>(currentUpdateState);
-  useEffect(() => subscribeUpdates(setS), []);
-  return s;
+/** Every control reads the app's updates unless a test hands it its own store. */
+interface Props {
+  store?: Store<UpdatesState>;
 }
 
 const progressText = (percent: number | null) => (percent === null ? '…' : ` · ${percent}%`);
-const check = () => void checkForUpdate();
-const install = () => void installUpdate();
+const actions = (store: Store<UpdatesState>) => ({
+  check: () => void store.getState().checkForUpdate(),
+  install: () => void store.getState().installUpdate(),
+});
 
-export function UpdateButton() {
-  const s = useUpdateState();
+export function UpdateButton({ store = UpdatesStore }: Props) {
+  const s = store((u) => u.status);
+  const { check } = actions(store);
   switch (s.kind) {
     case 'ready':
     case 'available':
@@ -31,7 +25,7 @@ export function UpdateButton() {
         <button
           type="button"
           className="check-updates check-updates--ready"
-          onClick={() => dismissUpdate(null)}
+          onClick={() => store.getState().dismissUpdate(null)}
         >
           Обновление {s.version}
         </button>
@@ -59,9 +53,11 @@ export function UpdateButton() {
   }
 }
 
-export function UpdateCard() {
-  const s = useUpdateState();
-  const inRoom = RoomLink((r) => r.room !== null);
+export function UpdateCard({ store = UpdatesStore }: Props) {
+  const s = store((u) => u.status);
+  const dismissedVersion = store((u) => u.dismissedVersion);
+  const inRoom = roomPort().use((r) => r.room !== null);
+  const { install } = actions(store);
   if ((s.kind !== 'ready' && s.kind !== 'available') || s.version === dismissedVersion) return null;
   const notes = s.notes.trim();
   return (
@@ -73,7 +69,7 @@ export function UpdateCard() {
         <p className="update-card__hint">Перезапуск выведет из комнаты — можно обновиться после просмотра.</p>
       )}
       <div className="update-card__actions">
-        <Button variant="ghost" onClick={() => dismissUpdate(s.version)}>
+        <Button variant="ghost" onClick={() => store.getState().dismissUpdate(s.version)}>
           Позже
         </Button>
         <Button onClick={install}>{s.kind === 'ready' ? 'Перезапустить' : 'Обновить'}</Button>
@@ -103,8 +99,9 @@ function statusText(s: UpdateState): string {
   }
 }
 
-export function UpdatesRow() {
-  const s = useUpdateState();
+export function UpdatesRow({ store = UpdatesStore }: Props) {
+  const s = store((u) => u.status);
+  const { check, install } = actions(store);
   let action = null;
   if (s.kind === 'available') action = <Button onClick={install}>Обновить</Button>;
   else if (s.kind === 'ready') action = <Button onClick={install}>Перезапустить</Button>;

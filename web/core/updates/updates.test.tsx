@@ -1,20 +1,32 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { fakeShell, type Answer } from '../test-support/fake-shell';
-import { RoomLink } from '../frame/room-link';
-import { UpdateButton, UpdateCard, UpdatesRow } from './update-ui';
+import { platform } from '../platform';
+import { fakeRoomPort } from '../test-support/fake-room';
 import {
-  CHECK_INTERVAL_MS,
-  SIGNATURE_MISMATCH,
-  checkForUpdate,
-  currentUpdateState,
-  installUpdate,
-  resetUpdatesForTest,
-  startUpdateChecks,
-  type UpdateState,
-} from './updates';
+  UpdateButton as AppUpdateButton,
+  UpdateCard as AppUpdateCard,
+  UpdatesRow as AppUpdatesRow,
+} from './update-ui';
+import { CHECK_INTERVAL_MS, SIGNATURE_MISMATCH, createUpdatesStore, type UpdateState } from './updates';
 
 const shell = fakeShell();
+const room = fakeRoomPort();
+
+// A fresh page's updates for every case; the controls are drawn over it.
+let updates = createUpdatesStore({ updater: () => platform().updater });
+let stopChecks = () => {};
+function resetUpdatesForTest() {
+  stopChecks();
+  updates = createUpdatesStore({ updater: () => platform().updater });
+}
+const checkForUpdate = (options?: { silent?: boolean }) => updates.getState().checkForUpdate(options);
+const installUpdate = () => updates.getState().installUpdate();
+const currentUpdateState = () => updates.getState().status;
+const startUpdateChecks = () => (stopChecks = updates.getState().startChecks());
+const UpdateButton = () => <AppUpdateButton store={updates} />;
+const UpdateCard = () => <AppUpdateCard store={updates} />;
+const UpdatesRow = () => <AppUpdatesRow store={updates} />;
 const { calls } = shell;
 const fire = (event: string, payload: unknown) => shell.fire(event, payload);
 const offer = (version: string, rid = 1) => ({
@@ -65,6 +77,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  stopChecks();
   shell.uninstall();
   vi.restoreAllMocks();
   vi.useRealTimers();
@@ -140,7 +153,7 @@ describe('checks', () => {
   });
 
   it('does nothing in a plain browser', async () => {
-    delete window.__ZEYO_BRIDGE__;
+    shell.uninstall();
     await checkForUpdate();
     startUpdateChecks();
     expect(calls).toHaveLength(0);
@@ -223,7 +236,7 @@ describe('controls', () => {
     shell.answers.updater_check = () => offer('0.1.52');
     shell.answers.updater_download = () => Promise.reject(new Error('offline'));
     await checkForUpdate({ silent: true });
-    RoomLink.setState({ room: { room_code: 'VMESTE', room_name: 'Вечер кино' } });
+    room.setState({ room: { room_code: 'VMESTE', room_name: 'Вечер кино' } });
     try {
       render(<UpdateCard />);
       const card = screen.getByRole('status');
@@ -236,7 +249,7 @@ describe('controls', () => {
         'Обновить',
       ]);
     } finally {
-      RoomLink.setState({ room: null });
+      room.setState({ room: null });
     }
   });
 

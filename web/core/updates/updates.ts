@@ -1,6 +1,7 @@
 // Updates inside the shell: when to check, the background download, and the hand-over to the installer.
-import { invoke, isDesktop, listen } from '../shell';
-import { shellVersion } from '../frame/version';
+import { defineStore, type Store } from '../../kit/store';
+import { platform, UpdaterFailure, type Updater } from '../platform';
+import type { UpdateOffer } from '../shell-wires';
 
 export type UpdateState =
   | { kind: 'idle' }
@@ -12,174 +13,138 @@ export type UpdateState =
   | { kind: 'installing'; version: string }
   | { kind: 'error'; message: string };
 
-/** The shell's update handle. */
-interface PendingUpdate {
-  rid: number;
-  version: string;
-  body: string | null;
-}
-
-type Progress =
-  | { event: 'Started'; data: { contentLength?: number } }
-  | { event: 'Progress'; data: { chunkLength: number } }
-  | { event: 'Finished' };
-
 export const CHECK_INTERVAL_MS = 3_600_000;
 export const CHECK_FAILED = 'Не удалось проверить обновления';
 export const DOWNLOAD_FAILED = 'Не удалось загрузить обновление';
 export const INSTALL_FAILED = 'Не удалось установить обновление';
 export const SIGNATURE_MISMATCH = 'Подпись обновления не совпала — установка отменена';
 
-let state: UpdateState = { kind: 'idle' };
-const listeners = new Set<(s: UpdateState) => void>();
-let pending: PendingUpdate | null = null;
-let bytesRid: number | null = null;
-let downloaded = false;
-let lastCheck = 0;
-let channelSeq = 0;
-let started = false;
-let stopChecks: (() => void) | null = null;
-
-export let dismissedVersion: string | null = null;
-
-function set(next: UpdateState): void {
-  state = next;
-  for (const l of [...listeners]) l(next);
+export interface UpdatesState {
+  status: UpdateState;
+  /** The version whose card the user put off with «Позже»; the toolbar button brings it back. */
+  dismissedVersion: string | null;
+  checkForUpdate(options?: { silent?: boolean }): Promise<void>;
+  installUpdate(): Promise<void>;
+  dismissUpdate(version: string | null): void;
+  /** At once, every hour, and on focus when an hour has passed; once per store. Answers the stop. */
+  startChecks(): () => void;
 }
 
-export function currentUpdateState(): UpdateState {
-  return state;
+export interface UpdatesDeps {
+  /** The shell's updater; null where there is none (a browser), and then nothing ever happens. */
+  updater: () => Updater | null;
+  now?: () => number;
 }
 
-export function subscribeUpdates(listener: (s: UpdateState) => void): () => void {
-  listeners.add(listener);
-  listener(state);
-  return () => listeners.delete(listener);
-}
+const failureText = (e: unknown, fallback: string) =>
+  e instanceof UpdaterFailure && e.reason === 'signature' ? SIGNATURE_MISMATCH : fallback;
 
-export function dismissUpdate(version: string | null): void {
-  dismissedVersion = version;
-  // A fresh object, so subscribed views draw again.
-  set({ ...state });
-}
+export function createUpdatesStore({ updater, now = () => Date.now() }: UpdatesDeps): Store<UpdatesState> {
+  // The offer being worked on, and what the shell said about its download.
+  let pending: UpdateOffer | null = null;
+  let bytesRid: number | null = null;
+  let lastCheck = 0;
+  let stopChecks: (() => void) | null = null;
 
-export async function getAppVersion(): Promise<string> {
-  if (!isDesktop()) return 'web';
-  return (await shellVersion()) ?? '';
-}
+  return defineStore<UpdatesState>((set, get) => {
+    const show = (status: UpdateState) => set({ status });
+    const notes = (u: UpdateOffer) => u.body ?? '';
 
-function errorText(e: unknown, fallback: string): string {
-  const text = e instanceof Error ? e.message : String(e);
-  return text.toLowerCase().includes('signature') ? SIGNATURE_MISMATCH : fallback;
-}
-
-function notesOf(u: PendingUpdate): string {
-  return u.body ?? '';
-}
-
-async function download(background: boolean): Promise<boolean> {
-  const update = pending;
-  if (!update) return false;
-  if (downloaded) return true;
-  set({ kind: 'downloading', version: update.version, percent: null, background });
-  let total = 0;
-  let received = 0;
-  const channel = `updater-progress-${++channelSeq}`;
-  const stop = listen<Progress>(channel, (m) => {
-    if (pending !== update) return;
-    if (m.event === 'Started') total = m.data.contentLength ?? 0;
-    else if (m.event === 'Progress') {
-      received += m.data.chunkLength;
-      const percent = total !== 0 ? Math.min(100, Math.round((received / total) * 100)) : null;
-      set({ kind: 'downloading', version: update.version, percent, background });
+    async function download(shell: Updater, background: boolean): Promise<boolean> {
+      const update = pending;
+      if (!update) return false;
+      if (bytesRid !== null) return true;
+      show({ kind: 'downloading', version: update.version, percent: null, background });
+      let total = 0;
+      let received = 0;
+      try {
+        const rid = await shell.download(update.rid, (p) => {
+          if (pending !== update) return;
+          if (p.event === 'Started') total = p.contentLength ?? 0;
+          else if (p.event === 'Progress') {
+            received += p.chunkLength;
+            const percent = total !== 0 ? Math.min(100, Math.round((received / total) * 100)) : null;
+            show({ kind: 'downloading', version: update.version, percent, background });
+          }
+        });
+        if (pending !== update) return false;
+        bytesRid = rid;
+        show({ kind: 'ready', version: update.version, notes: notes(update) });
+        return true;
+      } catch (e) {
+        console.error('update download failed', e);
+        if (pending !== update) return false;
+        if (background) show({ kind: 'available', version: update.version, notes: notes(update) });
+        else show({ kind: 'error', message: failureText(e, DOWNLOAD_FAILED) });
+        return false;
+      }
     }
+
+    return {
+      status: { kind: 'idle' },
+      dismissedVersion: null,
+
+      async checkForUpdate({ silent = false } = {}) {
+        const shell = updater();
+        if (!shell) return;
+        const { kind } = get().status;
+        if (kind === 'downloading' || kind === 'installing' || kind === 'ready') return;
+        lastCheck = now();
+        if (!silent) show({ kind: 'checking' });
+        let offered: UpdateOffer | null;
+        try {
+          offered = await shell.check();
+        } catch (e) {
+          if (!silent) show({ kind: 'error', message: CHECK_FAILED });
+          console.error('update check failed', e);
+          return;
+        }
+        if (offered) {
+          if (pending && pending.version !== offered.version) shell.close(pending.rid).catch(() => {});
+          pending = offered;
+          bytesRid = null;
+          await download(shell, true);
+          return;
+        }
+        if (silent && get().status.kind !== 'checking') return;
+        show({ kind: 'upToDate' });
+      },
+
+      async installUpdate() {
+        const shell = updater();
+        const update = pending;
+        if (!shell || !update || get().status.kind === 'installing') return;
+        if (!(await download(shell, false)) || bytesRid === null) return;
+        show({ kind: 'installing', version: update.version });
+        try {
+          await shell.install(update.rid, bytesRid);
+          await shell.restart();
+        } catch (e) {
+          console.error('update install failed', e);
+          show({ kind: 'error', message: failureText(e, INSTALL_FAILED) });
+        }
+      },
+
+      dismissUpdate: (version) => set({ dismissedVersion: version }),
+
+      startChecks() {
+        if (!stopChecks && updater()) {
+          const check = () => void get().checkForUpdate({ silent: true });
+          check();
+          const timer = setInterval(check, CHECK_INTERVAL_MS);
+          const onFocus = () => {
+            if (now() - lastCheck >= CHECK_INTERVAL_MS) check();
+          };
+          window.addEventListener('focus', onFocus);
+          stopChecks = () => {
+            clearInterval(timer);
+            window.removeEventListener('focus', onFocus);
+          };
+        }
+        return () => stopChecks?.();
+      },
+    };
   });
-  try {
-    const rid = await invoke<number>('updater_download', { rid: update.rid, channel });
-    if (pending !== update) return false;
-    bytesRid = rid;
-    downloaded = true;
-    set({ kind: 'ready', version: update.version, notes: notesOf(update) });
-    return true;
-  } catch (e) {
-    console.error('update download failed', e);
-    if (pending !== update) return false;
-    if (background) set({ kind: 'available', version: update.version, notes: notesOf(update) });
-    else set({ kind: 'error', message: errorText(e, DOWNLOAD_FAILED) });
-    return false;
-  } finally {
-    stop();
-  }
 }
 
-export async function checkForUpdate({ silent = false }: { silent?: boolean } = {}): Promise<void> {
-  if (!isDesktop()) return;
-  if (state.kind === 'downloading' || state.kind === 'installing' || state.kind === 'ready') return;
-  lastCheck = Date.now();
-  if (!silent) set({ kind: 'checking' });
-  let offered: PendingUpdate | null;
-  try {
-    offered = await invoke<PendingUpdate | null>('updater_check');
-  } catch (e) {
-    if (!silent) set({ kind: 'error', message: CHECK_FAILED });
-    console.error('update check failed', e);
-    return;
-  }
-  if (offered) {
-    if (pending && pending.version !== offered.version) {
-      const old = pending.rid;
-      invoke('updater_close', { rid: old }).catch(() => {});
-    }
-    pending = offered;
-    bytesRid = null;
-    downloaded = false;
-    await download(true);
-    return;
-  }
-  if (silent && state.kind !== 'checking') return;
-  set({ kind: 'upToDate' });
-}
-
-export async function installUpdate(): Promise<void> {
-  const update = pending;
-  if (!update || state.kind === 'installing') return;
-  if (!(await download(false))) return;
-  set({ kind: 'installing', version: update.version });
-  try {
-    await invoke('updater_install', { rid: update.rid, bytesRid });
-    await invoke('process_restart');
-  } catch (e) {
-    console.error('update install failed', e);
-    set({ kind: 'error', message: errorText(e, INSTALL_FAILED) });
-  }
-}
-
-/** Once per page inside the shell: at once, every hour, and on focus when an hour has passed. */
-export function startUpdateChecks(): void {
-  if (started || !isDesktop()) return;
-  started = true;
-  void checkForUpdate({ silent: true });
-  const timer = setInterval(() => void checkForUpdate({ silent: true }), CHECK_INTERVAL_MS);
-  const onFocus = () => {
-    if (Date.now() - lastCheck >= CHECK_INTERVAL_MS) void checkForUpdate({ silent: true });
-  };
-  window.addEventListener('focus', onFocus);
-  stopChecks = () => {
-    clearInterval(timer);
-    window.removeEventListener('focus', onFocus);
-  };
-}
-
-/** Back to a fresh page; for tests. */
-export function resetUpdatesForTest(): void {
-  state = { kind: 'idle' };
-  listeners.clear();
-  pending = null;
-  bytesRid = null;
-  downloaded = false;
-  lastCheck = 0;
-  started = false;
-  stopChecks?.();
-  stopChecks = null;
-  dismissedVersion = null;
-}
+export const UpdatesStore = createUpdatesStore({ updater: () => platform().updater });

@@ -2,18 +2,23 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { fakeShell } from '../test-support/fake-shell';
 import { VkCard } from './vk-card';
-import { VkSessionStore, onMediaPicked, openVkLogin, startVkSession, stopVkSession } from './vk-session';
+import { VkSessionStore, onMediaPicked, openVkLogin } from './vk-session';
 
 const shell = fakeShell();
 const fire = (event: string, payload: unknown) => act(() => shell.fire(event, payload));
 const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+
+// What the page's start does once: follow the shell, then ask.
+let stopWatching = () => {};
+const startWatching = () => (stopWatching = VkSessionStore.getState().watch());
 
 beforeEach(() => {
   shell.install();
   VkSessionStore.setState({ signedIn: null, epoch: 0 });
 });
 afterEach(() => {
-  stopVkSession();
+  stopWatching();
+  stopWatching = () => {};
   shell.uninstall();
   vi.restoreAllMocks();
 });
@@ -22,7 +27,7 @@ describe('VK session in the shell', () => {
   it('asks once at start and follows every change the shell reports', async () => {
     shell.answers.vk_session_status = () => true;
     render(<VkCard />);
-    startVkSession();
+    startWatching();
     await settle();
     expect(screen.getByText('Вы вошли')).toBeTruthy();
     expect(VkSessionStore.getState().epoch).toBe(0);
@@ -38,7 +43,7 @@ describe('VK session in the shell', () => {
       throw new Error('boom');
     };
     render(<VkCard />);
-    startVkSession();
+    startWatching();
     await settle();
     expect(VkSessionStore.getState().signedIn).toBeNull();
     expect(screen.getByRole('button', { name: 'Войти в VK' })).toBeTruthy();
@@ -71,10 +76,10 @@ describe('VK session in the shell', () => {
 
 describe('VK outside the shell', () => {
   it('opens the login page in a named window and never asks a shell', async () => {
-    delete window.__ZEYO_BRIDGE__;
+    shell.uninstall();
     const open = vi.spyOn(window, 'open').mockReturnValue(null);
     openVkLogin();
-    startVkSession();
+    startWatching();
     await VkSessionStore.getState().signOut();
     expect(open).toHaveBeenCalledWith('https://vkvideo.ru/login', 'zeyo-vk-login', 'width=900,height=720');
     expect(shell.commands()).toEqual([]);

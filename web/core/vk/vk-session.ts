@@ -1,7 +1,10 @@
 // The main page's view of the VK sign-in inside the shell, and the doors to the login window and picker.
-import { defineStore } from '../../kit/store';
-import { invoke, isDesktop, listen, type Unlisten } from '../shell';
-import { VK_VIDEO_ORIGIN } from './sites';
+import { defineStore, type Store } from '../../kit/store';
+import { platform, type Unlisten, type VkSession } from '../platform';
+import type { LinkedPage, PickerSite } from '../shell-wires';
+
+export type { PickerSite };
+export type PickedMedia = LinkedPage;
 
 export interface VkSessionState {
   /** Last answer of the shell; null until it answers, and always outside the shell. */
@@ -10,69 +13,57 @@ export interface VkSessionState {
   epoch: number;
   refresh: () => Promise<void>;
   signOut: () => Promise<void>;
+  /** Follows the shell's sign-in changes, then asks once; answers the function that stops following. */
+  watch: () => Unlisten;
 }
 
-export const VkSessionStore = defineStore<VkSessionState>((set) => ({
-  signedIn: null,
-  epoch: 0,
-  refresh: async () => {
-    if (!isDesktop()) return;
-    try {
-      set({ signedIn: (await invoke<boolean>('vk_session_status')) === true });
-    } catch {
-      set({ signedIn: null });
-    }
-  },
-  signOut: async () => {
-    if (!isDesktop()) return;
-    // The shell's answer does not matter: the card shows signed-out at once either way.
-    await invoke('vk_sign_out').catch(() => undefined);
-    set((s) => ({ signedIn: false, epoch: s.epoch + 1 }));
-  },
-}));
+/** `session` is the shell's VK sign-in, or null where the page cannot see it (a browser). */
+export function createVkSessionStore(session: () => VkSession | null): Store<VkSessionState> {
+  return defineStore<VkSessionState>((set, get) => ({
+    signedIn: null,
+    epoch: 0,
+    refresh: async () => {
+      const s = session();
+      if (!s) return;
+      try {
+        set({ signedIn: await s.status() });
+      } catch {
+        set({ signedIn: null });
+      }
+    },
+    signOut: async () => {
+      const s = session();
+      if (!s) return;
+      // The shell's answer does not matter: the card shows signed-out at once either way.
+      await s.signOut().catch(() => undefined);
+      set((st) => ({ signedIn: false, epoch: st.epoch + 1 }));
+    },
+    watch: () => {
+      const s = session();
+      if (!s) return () => {};
+      const stop = s.onChange((signedIn) => set((st) => ({ signedIn, epoch: st.epoch + 1 })));
+      void get().refresh();
+      return stop;
+    },
+  }));
+}
 
-let stopWatching: Unlisten | null = null;
+export const VkSessionStore = createVkSessionStore(() => platform().vkSession);
 
-/** Inside the shell: follow the shell's sign-in changes, then ask once. */
+let watching: Unlisten | null = null;
+
+/** Once per page, inside the shell: follow the shell's sign-in changes, then ask once. */
 export function startVkSession(): void {
-  if (!isDesktop() || stopWatching) return;
-  stopWatching = listen<unknown>('vk-session-changed', (payload) => {
-    VkSessionStore.setState((s) => ({ signedIn: payload === true, epoch: s.epoch + 1 }));
-  });
-  void VkSessionStore.getState().refresh();
+  watching ??= VkSessionStore.getState().watch();
 }
 
-/** For tests: forget the listener so the next start listens again. */
-export function stopVkSession(): void {
-  stopWatching?.();
-  stopWatching = null;
-}
-
-export function openVkLogin(): void {
-  if (isDesktop()) {
-    invoke('vk_open_login').catch(() => undefined);
-    return;
-  }
-  window.open(`${VK_VIDEO_ORIGIN}/login`, 'zeyo-vk-login', 'width=900,height=720');
-}
-
-export type PickerSite = 'vk' | 'rutube';
-export interface PickedMedia {
-  url: string;
-  title: string;
-}
+export const openVkLogin = (): void => platform().openVkLogin();
 
 /** Opens (or focuses) the shell's picker; only offered inside the shell. */
-export function openMediaPicker(site: PickerSite): void {
-  invoke('media_picker_open', { site }).catch(() => undefined);
-}
+export const openMediaPicker = (site: PickerSite): void => platform().mediaPicker?.open(site);
 
 /** Calls the handler with every choice made in the picker; returns the function that stops it. The bridge
  * holds the handler at once, so stopping right away also works. */
 export function onMediaPicked(handler: (media: PickedMedia) => void): Unlisten {
-  return listen<unknown>('media-picked', (payload) => {
-    const p = payload as Partial<PickedMedia> | null;
-    if (!p || typeof p.url !== 'string') return;
-    handler({ url: p.url, title: typeof p.title === 'string' ? p.title : '' });
-  });
+  return platform().mediaPicker?.onPicked(handler) ?? (() => {});
 }

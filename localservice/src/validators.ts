@@ -23,16 +23,91 @@ export interface NameLimits {
   rule: string;
 }
 
-const length = (s: string): number => [...s].length;
+export const NAME_INVISIBLE = 'Имя не может состоять из одних невидимых символов.';
+export const NAME_CONTROL = 'В имени есть невидимые или управляющие символы — уберите их.';
+export const NAME_SYSTEM = 'Такое имя можно принять за сообщение сервиса — выберите другое.';
 
-/** A display name: trimmed, inner white space collapsed, and within the limits. */
+const segmenter = new Intl.Segmenter('ru', { granularity: 'grapheme' });
+/** Characters as a reader counts them: an emoji sequence or a flag is one. */
+const graphemes = (s: string): string[] => Array.from(segmenter.segment(s), (g) => g.segment);
+
+// Nothing on screen: separators, marks, format characters and the fillers that render as blanks.
+const INVISIBLE = /[\p{Z}\p{Mn}\p{Me}\p{Cf}\u115F\u1160\u3164\uFFA0\u2800\u180E]/gu;
+// Control characters, lone surrogates, and format characters (direction overrides and isolates,
+// zero-width spaces) except the joiners that emoji sequences and some scripts need.
+const FORBIDDEN = /[\p{Cc}\p{Cs}]|(?!\u200C|\u200D|[\u{E0020}-\u{E007F}])\p{Cf}/u;
+
+// Latin letters that look Cyrillic, so that "Cиcтeмa" typed half in Latin is still caught.
+const LOOK_ALIKES: Record<string, string> = {
+  a: 'а',
+  b: 'в',
+  c: 'с',
+  e: 'е',
+  h: 'н',
+  k: 'к',
+  m: 'м',
+  o: 'о',
+  p: 'р',
+  t: 'т',
+  x: 'х',
+  y: 'у',
+  '3': 'з',
+  '0': 'о',
+};
+/** A name reduced to what a reader compares: letters and digits, one case, look-alikes folded. */
+const skeleton = (s: string): string =>
+  s
+    .normalize('NFKC')
+    .toLowerCase()
+    .replace(/ё/g, 'е')
+    .replace(/[^\p{L}\p{N}]/gu, '')
+    .replace(/[a-z0-9]/g, (c) => LOOK_ALIKES[c] ?? c);
+
+// The names the service itself speaks under, and the sentences it posts about people in a room.
+const SERVICE_NAMES = new Set(
+  [
+    'Система',
+    'Системное сообщение',
+    'Сообщение системы',
+    'Кинолад',
+    'Zeyo',
+    'Администратор',
+    'Администрация',
+    'Модератор',
+    'Модерация',
+    'Поддержка',
+    'Служба поддержки',
+    'System',
+    'Admin',
+    'Administrator',
+    'Moderator',
+    'Support',
+  ].map(skeleton),
+);
+const SERVICE_SENTENCES = ['заходит в комнату', 'выходит из комнаты'].map(skeleton);
+
+/** Whether a name could be read as the service talking rather than a person. */
+export function posesAsService(name: string): boolean {
+  const k = skeleton(name);
+  return SERVICE_NAMES.has(k) || SERVICE_SENTENCES.some((s) => k.includes(s));
+}
+
+/**
+ * A display name: trimmed, inner white space collapsed, counted in characters as a reader sees
+ * them. Refused when it hides control or direction characters, shows nothing, or poses as the
+ * service; with `cut`, a longer name is shortened on a character boundary.
+ */
 export function checkDisplayName(raw: string, limits: NameLimits): NameCheck {
-  let name = raw.trim().replace(/\s+/g, ' ');
-  // eslint-disable-next-line no-control-regex
-  if (!limits.cut && /[\u0000-\u001f\u007f]/.test(name)) return { ok: false, reason: limits.rule };
-  if (limits.cut && length(name) > limits.max) name = name.slice(0, limits.max).trim();
-  const n = length(name);
-  if (n < limits.min || n > limits.max) return { ok: false, reason: limits.rule };
+  let name = raw.normalize('NFC').replace(/\s+/g, ' ').trim();
+  if (name && !name.replace(INVISIBLE, '')) return { ok: false, reason: NAME_INVISIBLE };
+  if (FORBIDDEN.test(name)) return { ok: false, reason: NAME_CONTROL };
+  let chars = graphemes(name);
+  if (limits.cut && chars.length > limits.max) {
+    name = chars.slice(0, limits.max).join('').trim();
+    chars = graphemes(name);
+  }
+  if (chars.length < limits.min || chars.length > limits.max) return { ok: false, reason: limits.rule };
+  if (name && posesAsService(name)) return { ok: false, reason: NAME_SYSTEM };
   return { ok: true, name };
 }
 

@@ -1,10 +1,12 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from './db/index.ts';
+import { addQueueItem, currentItem, setCurrent } from './rooms/media-store.ts';
+import { findRoom } from './rooms/store.ts';
 
-// A small demo world so a newcomer has someone to watch with. Runs once per data file:
+// A small demo world so a newcomer has someone to watch with. Each step runs once per data file:
 // accounts deleted later stay deleted.
 
-const SEED_VERSION = '1';
+const SEED_VERSION = '2';
 
 export interface DemoUser {
   id: string;
@@ -55,7 +57,13 @@ export const DEMO_USERS: DemoUser[] = [
   },
 ];
 
-export const DEMO_ROOM = { code: 'VMESTE', name: 'Вечер кино у Ани', media_title: 'Демо-ролик' };
+export const DEMO_ROOM = {
+  code: 'VMESTE',
+  name: 'Вечер кино у Ани',
+  media_title: 'Демо-ролик',
+  // A clip of our own media route, linked on whatever origin the service runs at.
+  clip: '/zeyo-media/clip-120s.webm',
+};
 export const DEMO_MEETING_ID = 'demomeeting1';
 
 const HAIR: Record<DemoUser['hair'], string> = {
@@ -87,35 +95,52 @@ export function seedDemoWorld(db: Db, now: Date): void {
   const done = db.prepare("SELECT value FROM meta WHERE key = 'seed_version'").get() as
     { value: string } | undefined;
   if (done?.value === SEED_VERSION) return;
-  const at = now.toISOString();
   db.transaction(() => {
-    for (const u of DEMO_USERS) {
-      const avatarId = randomUUID();
-      const added = db
-        .prepare(
-          `INSERT OR IGNORE INTO users (id, name, username, email, birth_date, profile_completed,
-             dissemination_consent, is_demo, created_at) VALUES (?, ?, ?, ?, ?, 1, 1, 1, ?)`,
-        )
-        .run(u.id, u.name, u.username, u.email, u.birth_date, at);
-      if (added.changes !== 1) continue;
-      db.prepare(
-        'INSERT INTO avatars (id, user_id, content_type, data, created_at) VALUES (?, ?, ?, ?, ?)',
-      ).run(avatarId, u.id, 'image/svg+xml', Buffer.from(demoAvatarSvg(u)), at);
-      db.prepare('UPDATE users SET avatar_id = ? WHERE id = ?').run(avatarId, u.id);
-    }
-    db.prepare(
-      `INSERT OR IGNORE INTO rooms (code, name, host_id, is_locked, media_title, created_at) VALUES (?, ?, ?, 0, ?, ?)`,
-    ).run(DEMO_ROOM.code, DEMO_ROOM.name, 'demo-anya', DEMO_ROOM.media_title, at);
-    for (const id of ['demo-anya', 'demo-mark']) {
-      db.prepare(
-        'INSERT OR IGNORE INTO room_participants (room_code, user_id, joined_at) VALUES (?, ?, ?)',
-      ).run(DEMO_ROOM.code, id, at);
-    }
-    db.prepare(
-      'INSERT OR IGNORE INTO meetings (id, room_code, created_by, created_at) VALUES (?, ?, ?, ?)',
-    ).run(DEMO_MEETING_ID, DEMO_ROOM.code, 'demo-anya', at);
+    if (done === undefined) seedPeopleAndRoom(db, now);
+    seedDemoClip(db);
     db.prepare(
       "INSERT INTO meta (key, value) VALUES ('seed_version', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
     ).run(SEED_VERSION);
   })();
+}
+
+function seedPeopleAndRoom(db: Db, now: Date): void {
+  const at = now.toISOString();
+  for (const u of DEMO_USERS) {
+    const avatarId = randomUUID();
+    const added = db
+      .prepare(
+        `INSERT OR IGNORE INTO users (id, name, username, email, birth_date, profile_completed,
+           dissemination_consent, is_demo, created_at) VALUES (?, ?, ?, ?, ?, 1, 1, 1, ?)`,
+      )
+      .run(u.id, u.name, u.username, u.email, u.birth_date, at);
+    if (added.changes !== 1) continue;
+    db.prepare(
+      'INSERT INTO avatars (id, user_id, content_type, data, created_at) VALUES (?, ?, ?, ?, ?)',
+    ).run(avatarId, u.id, 'image/svg+xml', Buffer.from(demoAvatarSvg(u)), at);
+    db.prepare('UPDATE users SET avatar_id = ? WHERE id = ?').run(avatarId, u.id);
+  }
+  db.prepare(
+    `INSERT OR IGNORE INTO rooms (code, name, host_id, is_locked, media_title, created_at) VALUES (?, ?, ?, 0, ?, ?)`,
+  ).run(DEMO_ROOM.code, DEMO_ROOM.name, 'demo-anya', DEMO_ROOM.media_title, at);
+  for (const id of ['demo-anya', 'demo-mark']) {
+    db.prepare(
+      'INSERT OR IGNORE INTO room_participants (room_code, user_id, joined_at) VALUES (?, ?, ?)',
+    ).run(DEMO_ROOM.code, id, at);
+  }
+  db.prepare(
+    'INSERT OR IGNORE INTO meetings (id, room_code, created_by, created_at) VALUES (?, ?, ?, ?)',
+  ).run(DEMO_MEETING_ID, DEMO_ROOM.code, 'demo-anya', at);
+}
+
+/** The demo room plays a clip (when it still exists and has no video of its own). */
+function seedDemoClip(db: Db): void {
+  if (!findRoom(db, DEMO_ROOM.code) || currentItem(db, DEMO_ROOM.code)) return;
+  const item = addQueueItem(db, DEMO_ROOM.code, {
+    title: DEMO_ROOM.media_title,
+    source_type: 'direct_url',
+    source_value: DEMO_ROOM.clip,
+    thumbnail_url: null,
+  });
+  setCurrent(db, DEMO_ROOM.code, item);
 }

@@ -18,7 +18,6 @@ const paused: PlaybackState = {
   anchor_position_ms: 60_000,
   anchor_updated_at_ms: NOW - 10_000,
   playback_rate: 1,
-  last_event_id: 'e-old',
 };
 const playing: PlaybackState = { ...paused, is_playing: true };
 
@@ -33,7 +32,7 @@ const change = (is_playing: boolean, position_ms: number, extra: object = {}) =>
   position_ms,
   base_seq: 4,
   media_epoch: 1,
-  event_id: null,
+  applied_before: false,
   ...extra,
 });
 
@@ -81,7 +80,7 @@ describe('playback authority', () => {
       [
         'the last change again',
         playing,
-        change(false, 1, { base_seq: 3, event_id: 'e-old' }),
+        change(false, 1, { base_seq: 3, applied_before: true }),
         none,
         'repeat',
       ],

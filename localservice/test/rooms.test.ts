@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { WebSocket } from 'ws';
-import { api, APP_ORIGIN, call, control, signIn, startTestService, type TestService } from './helpers.ts';
+import { api, call, control, signIn, startTestService, type TestService } from './helpers.ts';
+import { Client } from './rooms-support.ts';
 
 let svc: TestService;
 const tokens: Record<string, string> = {};
@@ -15,49 +15,6 @@ before(async () => {
   await control(svc, 'rooms', { code: 'LOCKD', name: 'Закрыто', host_id: 'demo-anya', is_locked: true });
 });
 after(() => svc.stop());
-
-interface Frame {
-  type: string;
-  payload: Record<string, unknown>;
-}
-
-/** A room socket that collects frames and lets a test wait for the next one of a type. */
-class Client {
-  readonly frames: Frame[] = [];
-  private waiters: { type: string; resolve: (f: Frame) => void }[] = [];
-  readonly ws: WebSocket;
-  readonly opened: Promise<void>;
-  readonly closed: Promise<number>;
-  constructor(code: string, token: string, origin = APP_ORIGIN) {
-    const url = `${svc.origin.replace('http', 'ws')}/zeyo-api/ws?room_code=${code}&token=${token}`;
-    this.ws = new WebSocket(url, { origin });
-    this.opened = new Promise((resolve, reject) => {
-      this.ws.once('open', () => resolve());
-      this.ws.once('unexpected-response', (_req, res) => reject(new Error(`HTTP ${res.statusCode}`)));
-    });
-    this.closed = new Promise((resolve) => this.ws.once('close', (c) => resolve(c)));
-    this.ws.on('message', (data) => {
-      const frame = JSON.parse(data.toString()) as Frame;
-      const i = this.waiters.findIndex((w) => w.type === frame.type);
-      if (i >= 0) this.waiters.splice(i, 1)[0].resolve(frame);
-      else this.frames.push(frame);
-    });
-  }
-  next(type: string): Promise<Frame> {
-    const i = this.frames.findIndex((f) => f.type === type);
-    if (i >= 0) return Promise.resolve(this.frames.splice(i, 1)[0]);
-    return new Promise((resolve) => this.waiters.push({ type, resolve }));
-  }
-  send(type: string, payload?: unknown) {
-    this.ws.send(JSON.stringify({ type, payload }));
-  }
-  async hello(): Promise<Record<string, unknown>> {
-    await this.opened;
-    this.send('HELLO', { protocol_version: 2 });
-    await this.next('HELLO_ACK');
-    return (await this.next('STATE_SNAPSHOT')).payload.snapshot as Record<string, unknown>;
-  }
-}
 
 const join = (code: string, user: string, name = 'Гость') =>
   call('POST', api(svc, `rooms/${code}/participants`), { token: tokens[user], body: { display_name: name } });
@@ -113,16 +70,16 @@ describe('room reads and joining', () => {
 
 describe('room channel', () => {
   it('refuses sockets of outsiders and of foreign pages', async () => {
-    const outsider = new Client('SYNC1', tokens['demo-timur']);
+    const outsider = new Client(svc, 'SYNC1', tokens['demo-timur']);
     assert.equal(await outsider.closed, 4403);
-    const foreign = new Client('SYNC1', tokens['demo-mark'], 'https://evil.example');
+    const foreign = new Client(svc, 'SYNC1', tokens['demo-mark'], 'https://evil.example');
     await assert.rejects(foreign.opened, /HTTP 403/);
-    const noToken = new Client('SYNC1', '');
+    const noToken = new Client(svc, 'SYNC1', '');
     await assert.rejects(noToken.opened, /HTTP 401/);
   });
 
   it('acknowledges HELLO with the state and answers clock probes with real service times', async () => {
-    const c = new Client('SYNC1', tokens['demo-mark']);
+    const c = new Client(svc, 'SYNC1', tokens['demo-mark']);
     const snapshot = await c.hello();
     assert.equal(typeof snapshot.seq, 'number');
     assert.equal(typeof snapshot.anchor_updated_at_ms, 'number');
@@ -139,9 +96,9 @@ describe('room channel', () => {
 
   it('numbers accepted changes, refuses stale bases and rights not given, and tells everyone', async () => {
     await join('SYNC1', 'demo-liza', 'Лиза');
-    const anya = new Client('SYNC1', tokens['demo-anya']);
-    const liza = new Client('SYNC1', tokens['demo-liza']);
-    const mark = new Client('SYNC1', tokens['demo-mark']);
+    const anya = new Client(svc, 'SYNC1', tokens['demo-anya']);
+    const liza = new Client(svc, 'SYNC1', tokens['demo-liza']);
+    const mark = new Client(svc, 'SYNC1', tokens['demo-mark']);
     const start = await anya.hello();
     await liza.hello();
     await mark.hello();
@@ -256,8 +213,8 @@ describe('room channel', () => {
 
   it('relays typing to the others and closes the socket of a participant the host removes', async () => {
     await join('SYNC1', 'demo-timur', 'Тимур');
-    const anya = new Client('SYNC1', tokens['demo-anya']);
-    const timur = new Client('SYNC1', tokens['demo-timur']);
+    const anya = new Client(svc, 'SYNC1', tokens['demo-anya']);
+    const timur = new Client(svc, 'SYNC1', tokens['demo-timur']);
     await anya.hello();
     await timur.hello();
     timur.send('TYPING', { display_name: 'Тимур', user_id: 'demo-anya' });

@@ -1,16 +1,13 @@
+import { userForToken } from '../auth/store.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError } from '../http-errors.ts';
+import { activeBan } from '../users/store.ts';
 import { roomCode } from '../validators.ts';
 import type { LiveSocket, SocketPeer } from '../ws-hub.ts';
-import {
-  getRoom,
-  isOwner,
-  membership,
-  playbackJson,
-  playbackState,
-  type messageJson,
-  type participantsJson,
-} from './store.ts';
+import type { MessageJson } from './chat-store.ts';
+import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from './media-store.ts';
+import { mayUseRoom } from './rules.ts';
+import { findRoom, membership, standing, type ParticipantJson, type RoomJson } from './store.ts';
 
 // Close codes of the room channel (4000–4999 are ours).
 export const CLOSE_NOT_MEMBER = 4403;
@@ -19,7 +16,11 @@ const CLOSE_BAD_REQUEST = 4400;
 
 const PROTOCOL_VERSION = 2;
 
-type PlaybackJson = ReturnType<typeof playbackJson>;
+/**
+ * Access can also end where no room call sees it (a ban or a revoked token from the admin tool, an
+ * account deleted): open sockets are checked again this often, and before every announcement.
+ */
+export const RECHECK_MS = 1000;
 
 /** Everything the service says on the room channel. */
 export type ServerFrame =
@@ -30,8 +31,12 @@ export type ServerFrame =
       type: 'TIME_SYNC_ACK';
       payload: { client_sent_ms: number | null; server_recv_ms: number; server_send_ms: number };
     }
-  | { type: 'ROOM_MESSAGE_CREATED'; payload: { message: ReturnType<typeof messageJson> } }
-  | { type: 'ROOM_PARTICIPANTS_UPDATED'; payload: { participants: ReturnType<typeof participantsJson> } }
+  | { type: 'ROOM_MESSAGE_CREATED'; payload: { message: MessageJson } }
+  | { type: 'ROOM_PARTICIPANTS_UPDATED'; payload: { participants: ParticipantJson[] } }
+  | { type: 'ROOM_QUEUE_UPDATED'; payload: { items: QueueJson } }
+  | { type: 'ROOM_STATE_CHANGED'; payload: { room: RoomJson } }
+  | { type: 'ROOM_CURRENT_FILM_CHANGED'; payload: Record<string, never> }
+  | { type: 'ROOM_LOCK_STATE_CHANGED'; payload: { is_locked: boolean; is_public: boolean } }
   | { type: 'TYPING'; payload: { user_id: string; display_name: string } }
   | { type: 'ROOM_DELETED'; payload: Record<string, never> };
 
@@ -74,6 +79,7 @@ export function parseClientFrame(text: string): ClientFrame | null {
 interface Member {
   socket: LiveSocket;
   userId: string;
+  token: string;
 }
 
 const perService = new WeakMap<AppContext, RoomChannels>();
@@ -85,67 +91,117 @@ export function roomChannels(ctx: AppContext): RoomChannels {
   return channels;
 }
 
-/** Live room sockets: a socket joins its room's audience once it said HELLO. */
+/**
+ * Live room sockets: a socket joins its room's audience once it said HELLO, and stays in it only
+ * while its user may use the room with the token it came with.
+ */
 export class RoomChannels {
   private readonly rooms = new Map<string, Set<Member>>();
+  private recheck: NodeJS.Timeout | null = null;
 
   constructor(private readonly ctx: AppContext) {}
 
   broadcast(code: string, frame: ServerFrame, except?: LiveSocket): void {
+    this.prune(code);
     for (const m of this.rooms.get(code) ?? []) {
       if (m.socket !== except) m.socket.send(frame);
     }
   }
 
-  /** Ends the sockets a user holds in a room (after being removed from it). */
-  closeUser(code: string, userId: string): void {
-    for (const m of this.rooms.get(code) ?? []) {
-      if (m.userId === userId) m.socket.close(CLOSE_NOT_MEMBER, 'removed from the room');
+  /** How many sockets of a room hear its announcements. */
+  audience(code: string): number {
+    return this.rooms.get(code)?.size ?? 0;
+  }
+
+  /** Closes the sockets of a room whose user can no longer use it (or all, when the room is gone). */
+  prune(code: string): void {
+    const set = this.rooms.get(code);
+    if (!set) return;
+    for (const m of set) {
+      const lost = this.lostAccess(code, m.userId, m.token);
+      if (lost === null) continue;
+      this.leaveAudience(code, m);
+      m.socket.close(lost, lost === CLOSE_NO_ROOM ? 'room deleted' : 'no access to the room');
+    }
+  }
+
+  /** The close code for a socket whose user may not use the room now, or null while it may. */
+  private lostAccess(code: string, userId: string, token: string): number | null {
+    const { db } = this.ctx;
+    const room = findRoom(db, code);
+    if (!room) return CLOSE_NO_ROOM;
+    const now = this.ctx.now();
+    const user = userForToken(db, token, now);
+    if (!user || user.id !== userId || activeBan(user, now)) return CLOSE_NOT_MEMBER;
+    return mayUseRoom(standing(db, room, userId)) ? null : CLOSE_NOT_MEMBER;
+  }
+
+  private joinAudience(code: string, m: Member): void {
+    let set = this.rooms.get(code);
+    if (!set) this.rooms.set(code, (set = new Set()));
+    set.add(m);
+    this.recheck ??= setInterval(() => this.recheckAll(), RECHECK_MS).unref();
+  }
+
+  private leaveAudience(code: string, m: Member): void {
+    const set = this.rooms.get(code);
+    set?.delete(m);
+    if (set?.size === 0) this.rooms.delete(code);
+    if (this.rooms.size === 0 && this.recheck) {
+      clearInterval(this.recheck);
+      this.recheck = null;
+    }
+  }
+
+  private recheckAll(): void {
+    // The data file closes before the last sockets have finished closing.
+    if (!this.ctx.db.open) return;
+    try {
+      for (const code of [...this.rooms.keys()]) this.prune(code);
+    } catch (err) {
+      console.error('[localservice] room socket check:', err);
     }
   }
 
   accept(socket: LiveSocket, rawCode: string | null): SocketPeer | null {
     const { db } = this.ctx;
     const user = socket.user!;
+    const token = socket.url.searchParams.get('token') ?? '';
     let code: string;
     try {
       code = roomCode(rawCode ?? '');
-      const room = getRoom(db, code);
-      if (!membership(db, code, user.id) && !isOwner(room, user)) {
-        socket.close(CLOSE_NOT_MEMBER, 'not a participant');
-        return null;
-      }
     } catch (err) {
-      const status = err instanceof HttpError ? err.status : 500;
-      socket.close(status === 404 ? CLOSE_NO_ROOM : CLOSE_BAD_REQUEST, 'bad room');
+      if (!(err instanceof HttpError)) throw err;
+      socket.close(CLOSE_BAD_REQUEST, 'bad room code');
       return null;
     }
-    const member: Member = { socket, userId: user.id };
+    const refused = this.lostAccess(code, user.id, token);
+    if (refused !== null) {
+      socket.close(refused, refused === CLOSE_NO_ROOM ? 'no such room' : 'not a participant');
+      return null;
+    }
+    const member: Member = { socket, userId: user.id, token };
     const joined = () => this.rooms.get(code)?.has(member) ?? false;
     const send = (frame: ServerFrame) => socket.send(frame);
     return {
-      closed: () => {
-        const set = this.rooms.get(code);
-        set?.delete(member);
-        if (set?.size === 0) this.rooms.delete(code);
-      },
+      closed: () => this.leaveAudience(code, member),
       message: (text, receivedMs) => {
         const frame = parseClientFrame(text);
         if (!frame) return;
         switch (frame.type) {
           case 'HELLO': {
-            let set = this.rooms.get(code);
-            if (!set) this.rooms.set(code, (set = new Set()));
-            set.add(member);
+            // Access may have ended between the upgrade and this frame.
+            const lost = this.lostAccess(code, user.id, token);
+            if (lost !== null) {
+              socket.close(lost, 'no access to the room');
+              return;
+            }
+            this.joinAudience(code, member);
             socket.greeted();
             send({ type: 'HELLO_ACK', payload: { protocol_version: PROTOCOL_VERSION } });
-            try {
-              const room = getRoom(db, code);
-              const snapshot = playbackJson(playbackState(db, code, receivedMs), room);
-              send({ type: 'STATE_SNAPSHOT', payload: { snapshot } });
-            } catch {
-              send({ type: 'ROOM_DELETED', payload: {} });
-            }
+            const room = findRoom(db, code)!;
+            const snapshot = playbackJson(playbackState(db, code, receivedMs), room, this.ctx.origin);
+            send({ type: 'STATE_SNAPSHOT', payload: { snapshot } });
             return;
           }
           case 'TIME_SYNC':

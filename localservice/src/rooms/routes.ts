@@ -1,255 +1,229 @@
+import { randomBytes } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { currentUser } from '../auth/guard.ts';
 import type { AppContext } from '../context.ts';
-import { badRequest, HttpError, notFound } from '../http-errors.ts';
-import type { UserRow } from '../users/store.ts';
-import { bodySchema, checkDisplayName, codeParams, codeUserParams, roomCode } from '../validators.ts';
+import { badRequest, notFound } from '../http-errors.ts';
+import { bodySchema, codeParams } from '../validators.ts';
+import { mediaClock } from './advance.ts';
+import { roomNews } from './announce.ts';
 import { roomChannels } from './channel.ts';
-import { judgePlaybackChange, mayEnter, ROOM_LOCKED } from './rules.ts';
+import { registerChat } from './chat-routes.ts';
+import { addQueueItem, setCurrent } from './media-store.ts';
+import { registerMedia } from './media-routes.ts';
+import { detectSourceType, parseWebLink } from './media-rules.ts';
+import { registerPeople } from './people-routes.ts';
+import { entrant, host, nameInRoom, pictureLink } from './room-access.ts';
+import { checkDescription, checkRoomName, codeFromBytes, NEW_CODE_LENGTH } from './rules.ts';
 import {
-  addSystemMessage,
+  createRoom,
+  deleteRoom,
   getRoom,
-  isOwner,
-  joinRoom,
   membership,
-  messageJson,
-  messagesJson,
-  participantsJson,
-  playbackJson,
-  playbackState,
-  queueJson,
-  removeParticipant,
+  publicRooms,
   roomJson,
-  savePlayback,
-  setRights,
-  type RoomRow,
+  setDescription,
+  setHost,
+  setLocked,
 } from './store.ts';
+import { installAnswerDelays } from './test-routes.ts';
 
-const DISPLAY_NAME = { min: 0, max: 64, cut: true, rule: 'Имя в комнате — до 64 символов.' };
+// The room itself: listing, creating, reading, deleting, and what its host changes about it.
 
-interface PlaybackBody {
-  is_playing: boolean;
-  position_seconds: number;
-  op: 'play' | 'pause' | 'seek';
-  base_seq: number;
-  media_epoch: number;
-  event_id?: string;
+const BAD_LINK = 'Нужна полная ссылка на видео — вместе с https://';
+const BAD_DESCRIPTION = 'Описание — до 280 символов.';
+
+interface CreateBody {
+  room_name: string;
+  description?: string | null;
+  playback_source?: string;
+  video_url?: string | null;
+  video_title?: string | null;
+  video_thumbnail_url?: string | null;
+  is_public?: boolean;
 }
 
-interface PermissionsBody {
-  can_seek?: boolean;
-  can_pause?: boolean;
-  can_change_video?: boolean;
+interface PublicQuery {
+  q: string;
+  joinable_only: boolean;
+  active_only: boolean;
+  limit: number;
+  offset: number;
 }
-
-type CodeRequest = { params: { code: string }; user: UserRow | null };
 
 export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
-  const channels = roomChannels(ctx);
   const { db } = ctx;
-  const nowMs = () => ctx.now().getTime();
-  const participantsChanged = (code: string) =>
-    channels.broadcast(code, {
-      type: 'ROOM_PARTICIPANTS_UPDATED',
-      payload: { participants: participantsJson(db, code, ctx.origin) },
-    });
-  const announce = (code: string, text: string) => {
-    const message = messageJson(addSystemMessage(db, code, text, ctx.now()), ctx.origin);
-    channels.broadcast(code, { type: 'ROOM_MESSAGE_CREATED', payload: { message } });
-  };
+  const channels = roomChannels(ctx);
+  const news = roomNews(ctx);
+  const clock = mediaClock(ctx);
+  const origin = () => ctx.origin;
+  if (ctx.settings.testSecret) installAnswerDelays(app, ctx);
 
   ctx.sockets.route('/zeyo-api/ws', 'required', (socket) =>
     channels.accept(socket, socket.url.searchParams.get('room_code')),
   );
+  registerPeople(app, ctx);
+  registerChat(app, ctx);
+  registerMedia(app, ctx);
+  clock.planAll();
 
-  const roomOf = (req: CodeRequest) => ({
-    user: currentUser(req),
-    room: getRoom(db, roomCode(req.params.code)),
-  });
+  app.get<{ Querystring: PublicQuery }>(
+    '/zeyo-api/rooms/public',
+    {
+      schema: {
+        querystring: {
+          type: 'object',
+          properties: {
+            q: { type: 'string', maxLength: 200, default: '' },
+            joinable_only: { type: 'boolean', default: false },
+            active_only: { type: 'boolean', default: false },
+            limit: { type: 'integer', minimum: 1, maximum: 100, default: 40 },
+            offset: { type: 'integer', minimum: 0, maximum: 100000, default: 0 },
+          },
+        },
+      },
+    },
+    async (req) => {
+      const user = currentUser(req);
+      const q = req.query;
+      const rows = publicRooms(db, {
+        q: q.q,
+        joinableFor: q.joinable_only ? user.id : null,
+        activeOnly: q.active_only,
+        limit: q.limit,
+        offset: q.offset,
+      });
+      return rows.map((r) => roomJson(db, r, origin(), r.participants_count));
+    },
+  );
 
-  /** The room and the caller, who must be in it (or host it). */
-  const memberRoom = (req: CodeRequest) => {
-    const { user, room } = roomOf(req);
-    const member = membership(db, room.code, user.id);
-    if (!member && !isOwner(room, user)) throw new HttpError(403, 'Сначала войдите в комнату.');
-    return { user, room, member };
-  };
-
-  const enterable = (room: RoomRow, user: UserRow) =>
-    mayEnter(room.is_locked === 1, isOwner(room, user), membership(db, room.code, user.id) !== null);
+  app.post<{ Body: CreateBody }>(
+    '/zeyo-api/rooms',
+    {
+      schema: {
+        body: bodySchema(
+          {
+            room_name: { type: 'string', maxLength: 1000 },
+            description: { type: ['string', 'null'], maxLength: 4000 },
+            playback_source: { enum: ['vk', 'rutube', 'direct'] },
+            video_url: { type: ['string', 'null'], maxLength: 4096 },
+            video_title: { type: ['string', 'null'], maxLength: 300 },
+            video_thumbnail_url: { type: ['string', 'null'], maxLength: 4096 },
+            is_public: { type: 'boolean' },
+          },
+          ['room_name'],
+        ),
+      },
+    },
+    async (req, reply) => {
+      const user = currentUser(req);
+      const b = req.body;
+      const name = checkRoomName(b.room_name);
+      if (!name) throw badRequest('Название комнаты — от 1 до 100 символов.');
+      const description = checkDescription(b.description ?? null);
+      if (!description.ok) throw badRequest(BAD_DESCRIPTION);
+      const link = b.video_url ? parseWebLink(b.video_url) : null;
+      if (b.video_url && !link) throw badRequest(BAD_LINK);
+      const thumbnail = pictureLink(b.video_thumbnail_url);
+      const code = db.transaction(() => {
+        const made = createRoom(
+          db,
+          {
+            name,
+            host_id: user.id,
+            description: description.value,
+            is_public: b.is_public ?? true,
+            is_locked: false,
+          },
+          () => codeFromBytes(randomBytes(NEW_CODE_LENGTH)),
+          ctx.now(),
+        );
+        if (link) {
+          // The service decides what a link is; the client's own guess (playback_source) is advisory.
+          const item = addQueueItem(db, made, {
+            title: b.video_title?.trim() ?? '',
+            source_type: detectSourceType(link),
+            source_value: link.href,
+            thumbnail_url: thumbnail,
+          });
+          setCurrent(db, made, item);
+        }
+        return made;
+      })();
+      return reply.code(201).send(roomJson(db, getRoom(db, code), origin()));
+    },
+  );
 
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code',
     { schema: { params: codeParams } },
-    async (req) => {
-      const { user, room } = roomOf(req);
-      if (!enterable(room, user)) throw new HttpError(403, ROOM_LOCKED);
-      return roomJson(db, room);
-    },
+    async (req) => roomJson(db, entrant(db, req).room, origin()),
   );
 
-  app.post<{ Params: { code: string }; Body: { display_name: string; avatar_url?: string | null } }>(
-    '/zeyo-api/rooms/:code/participants',
-    {
-      schema: {
-        params: codeParams,
-        body: bodySchema(
-          {
-            display_name: { type: 'string', maxLength: 200 },
-            avatar_url: { type: ['string', 'null'], maxLength: 2048 },
-          },
-          ['display_name'],
-        ),
-      },
-    },
-    async (req) => {
-      const { user, room } = roomOf(req);
-      if (!enterable(room, user)) throw new HttpError(403, ROOM_LOCKED);
-      const given = checkDisplayName(req.body.display_name, DISPLAY_NAME);
-      if (!given.ok) throw badRequest(given.reason);
-      const name = given.name || user.name || 'Гость';
-      // The picture always comes from the account: a client cannot dress up as someone else.
-      if (joinRoom(db, room.code, user.id, name, ctx.now())) announce(room.code, `${name} заходит в комнату`);
-      participantsChanged(room.code);
-      return participantsJson(db, room.code, ctx.origin);
-    },
-  );
-
-  app.get<{ Params: { code: string } }>(
-    '/zeyo-api/rooms/:code/participants',
+  app.delete<{ Params: { code: string } }>(
+    '/zeyo-api/rooms/:code',
     { schema: { params: codeParams } },
-    async (req) => participantsJson(db, memberRoom(req).room.code, ctx.origin),
-  );
-
-  app.delete<{ Params: { code: string; user: string } }>(
-    '/zeyo-api/rooms/:code/participants/:user',
-    { schema: { params: codeUserParams } },
     async (req, reply) => {
-      const { user, room } = roomOf(req);
-      const target = req.params.user;
-      const self = target === user.id;
-      if (!self && !isOwner(room, user))
-        throw new HttpError(403, 'Исключать участников может только ведущий.');
-      const gone = membership(db, room.code, target);
-      if (!gone) {
-        if (self) return reply.code(204).send();
-        throw notFound('Такого участника в комнате нет.');
-      }
-      removeParticipant(db, room.code, target);
-      announce(room.code, `${gone.display_name ?? gone.user_name ?? 'Участник'} выходит из комнаты`);
-      participantsChanged(room.code);
-      if (!self) channels.closeUser(room.code, target);
+      const { room } = host(db, req, 'Удалить комнату может только ведущий.');
+      news.deleted(room.code);
+      deleteRoom(db, room.code);
+      clock.forget(room.code);
+      news.recheck(room.code);
       return reply.code(204).send();
     },
   );
 
-  app.patch<{ Params: { code: string; user: string }; Body: PermissionsBody }>(
-    '/zeyo-api/rooms/:code/participants/:user/permissions',
-    {
-      schema: {
-        params: codeUserParams,
-        body: bodySchema({
-          can_seek: { type: 'boolean' },
-          can_pause: { type: 'boolean' },
-          can_change_video: { type: 'boolean' },
-        }),
-      },
-    },
+  app.patch<{ Params: { code: string }; Body: { is_closed: boolean } }>(
+    '/zeyo-api/rooms/:code/close',
+    { schema: { params: codeParams, body: bodySchema({ is_closed: { type: 'boolean' } }, ['is_closed']) } },
     async (req) => {
-      const { user, room } = roomOf(req);
-      if (!isOwner(room, user)) throw new HttpError(403, 'Менять права может только ведущий.');
-      const target = membership(db, room.code, req.params.user);
-      if (!target) throw notFound('Такого участника в комнате нет.');
-      setRights(db, room.code, target.user_id, {
-        can_seek: req.body.can_seek ?? target.can_seek === 1,
-        can_pause: req.body.can_pause ?? target.can_pause === 1,
-        can_change_video: req.body.can_change_video ?? target.can_change_video === 1,
-      });
-      participantsChanged(room.code);
-      return participantsJson(db, room.code, ctx.origin);
+      const { room } = host(db, req, 'Закрыть или открыть вход может только ведущий.');
+      setLocked(db, room.code, req.body.is_closed);
+      news.lock(room.code);
+      return roomJson(db, getRoom(db, room.code), origin());
     },
   );
 
-  app.get<{ Params: { code: string } }>(
-    '/zeyo-api/rooms/:code/messages',
-    { schema: { params: codeParams } },
-    async (req) => messagesJson(db, memberRoom(req).room.code, ctx.origin),
-  );
-
-  app.get<{ Params: { code: string } }>(
-    '/zeyo-api/rooms/:code/queue',
-    { schema: { params: codeParams } },
-    async (req) => queueJson(db, memberRoom(req).room.code),
-  );
-
-  // No film catalogue here: a video is never matched to a film, and nobody has picked one.
-  app.get<{ Params: { code: string } }>(
-    '/zeyo-api/rooms/:code/current-film',
-    { schema: { params: codeParams } },
-    async (req) => {
-      const { room } = memberRoom(req);
-      const media = roomJson(db, room).current_media;
-      return {
-        film: null,
-        match_source: null,
-        media_id: media?.id ?? null,
-        season_number: null,
-        episode_number: null,
-      };
-    },
-  );
-
-  app.get<{ Params: { code: string } }>(
-    '/zeyo-api/rooms/:code/playback',
-    { schema: { params: codeParams } },
-    async (req) => {
-      const { room } = memberRoom(req);
-      return playbackJson(playbackState(db, room.code, nowMs()), room);
-    },
-  );
-
-  app.post<{ Params: { code: string }; Body: PlaybackBody }>(
-    '/zeyo-api/rooms/:code/playback',
+  app.patch<{ Params: { code: string }; Body: { description: string | null } }>(
+    '/zeyo-api/rooms/:code/description',
     {
       schema: {
         params: codeParams,
-        body: bodySchema(
-          {
-            is_playing: { type: 'boolean' },
-            position_seconds: { type: 'number', minimum: 0, maximum: 1e7 },
-            op: { enum: ['play', 'pause', 'seek'] },
-            base_seq: { type: 'integer', minimum: 0 },
-            media_epoch: { type: 'integer', minimum: 0, default: 0 },
-            event_id: { type: 'string', maxLength: 64 },
-          },
-          ['is_playing', 'position_seconds', 'op', 'base_seq'],
-        ),
+        body: bodySchema({ description: { type: ['string', 'null'], maxLength: 4000 } }, ['description']),
       },
     },
     async (req) => {
-      const { user, room, member } = memberRoom(req);
-      const body = req.body;
-      const at = nowMs();
-      const current = playbackState(db, room.code, at);
-      const eventId = body.event_id ?? null;
-      const verdict = judgePlaybackChange(
-        current,
-        {
-          is_playing: body.is_playing,
-          position_ms: Math.round(body.position_seconds * 1000),
-          base_seq: body.base_seq,
-          media_epoch: body.media_epoch,
-          event_id: eventId,
-        },
-        { owner: isOwner(room, user), can_seek: member?.can_seek === 1, can_pause: member?.can_pause === 1 },
-        at,
-      );
-      if (verdict.kind === 'repeat') return playbackJson(current, room);
-      if (verdict.kind === 'refuse') throw new HttpError(verdict.status, verdict.detail);
-      savePlayback(db, room.code, verdict, eventId);
-      const snapshot = playbackJson(playbackState(db, room.code, at), room);
-      channels.broadcast(room.code, { type: 'STATE_BROADCAST', payload: { snapshot } });
-      return snapshot;
+      const { room } = host(db, req, 'Описание меняет только ведущий.');
+      const description = checkDescription(req.body.description);
+      if (!description.ok) throw badRequest(BAD_DESCRIPTION);
+      setDescription(db, room.code, description.value);
+      news.room(room.code);
+      return roomJson(db, getRoom(db, room.code), origin());
+    },
+  );
+
+  app.patch<{ Params: { code: string }; Body: { new_owner_user_id: string } }>(
+    '/zeyo-api/rooms/:code/owner',
+    {
+      schema: {
+        params: codeParams,
+        body: bodySchema({ new_owner_user_id: { type: 'string', minLength: 1, maxLength: 128 } }, [
+          'new_owner_user_id',
+        ]),
+      },
+    },
+    async (req) => {
+      const { user, room } = host(db, req, 'Передать роль ведущего может только ведущий.');
+      const target = req.body.new_owner_user_id;
+      if (target === user.id) throw badRequest('Вы и так ведущий этой комнаты.');
+      const heir = membership(db, room.code, target);
+      if (!heir) throw notFound('Такого участника в комнате нет.');
+      setHost(db, room.code, target);
+      news.system(room.code, `${nameInRoom(heir, null)} теперь ведущий комнаты`);
+      news.room(room.code);
+      news.participants(room.code);
+      // A host who never sat in the room as a participant has no reason left to be in it.
+      news.recheck(room.code);
+      return roomJson(db, getRoom(db, room.code), origin());
     },
   );
 }

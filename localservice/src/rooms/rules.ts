@@ -1,14 +1,24 @@
-// Pure decisions about rooms: who may enter and see a room, and whether a playback change is taken.
+import { createHmac } from 'node:crypto';
+
+// Pure decisions about rooms: who may enter and see a room, who may manage it, and whether a playback
+// change is taken.
 
 export const NO_RIGHT = 'Ведущий не выдал вам это право.';
 export const STALE_BASE = 'Состояние комнаты уже изменилось. Попробуйте ещё раз.';
 export const ROOM_LOCKED = 'Комната закрыта для новых участников.';
+export const ROOM_BANNED = 'Ведущий заблокировал вас в этой комнате.';
+export const NOT_INSIDE = 'Сначала войдите в комнату.';
+export const HOST_ONLY = 'Это может сделать только ведущий.';
+export const PLAYLIST_RIGHT = 'Менять плейлист может ведущий или тот, кому он дал право на смену видео.';
 
 /**
  * How far a requested position may lie from where the room is now and still count as "the same
  * place": a viewer's player may drift this far before the room corrects it with a hard seek.
  */
 export const POSITION_TOLERANCE_MS = 2000;
+
+/** How many applied event ids a room remembers, so that a late repeat is still recognised. */
+export const EVENT_WINDOW = 256;
 
 export interface PlaybackState {
   seq: number;
@@ -18,7 +28,6 @@ export interface PlaybackState {
   /** Service-clock time of the anchor, epoch milliseconds. */
   anchor_updated_at_ms: number;
   playback_rate: number;
-  last_event_id: string | null;
 }
 
 export interface PlaybackChange {
@@ -26,7 +35,8 @@ export interface PlaybackChange {
   position_ms: number;
   base_seq: number;
   media_epoch: number;
-  event_id: string | null;
+  /** The change's event id is among those the room has already applied. */
+  applied_before: boolean;
 }
 
 export interface PlaybackRights {
@@ -57,7 +67,7 @@ export function judgePlaybackChange(
   nowMs: number,
 ): PlaybackVerdict {
   // The same change sent twice (an answer lost on the way) is applied once.
-  if (change.event_id !== null && change.event_id === current.last_event_id) return { kind: 'repeat' };
+  if (change.applied_before) return { kind: 'repeat' };
   if (change.base_seq !== current.seq || change.media_epoch !== current.media_epoch) {
     return { kind: 'refuse', status: 409, detail: STALE_BASE };
   }
@@ -77,6 +87,95 @@ export function judgePlaybackChange(
   };
 }
 
-/** A locked room lets in, and shows itself to, only its host and those already inside. */
-export const mayEnter = (locked: boolean, owner: boolean, member: boolean): boolean =>
-  !locked || owner || member;
+/** Where a caller stands towards a room. */
+export interface Standing {
+  owner: boolean;
+  member: boolean;
+  banned: boolean;
+}
+
+/**
+ * Whether the caller may look at a room and join it: a ban shuts the door for good, a lock shuts
+ * it for everyone but the host and those already inside. Answers the refusal, or null.
+ */
+export function entryRefusal(locked: boolean, s: Standing): string | null {
+  if (s.banned && !s.owner) return ROOM_BANNED;
+  if (locked && !s.owner && !s.member) return ROOM_LOCKED;
+  return null;
+}
+
+/** Room data (messages, playback, the channel) is for those inside and the host. */
+export const mayUseRoom = (s: Standing): boolean => s.owner || (s.member && !s.banned);
+
+/** The playlist is the host's, and of whoever the host gave the right to change the video. */
+export const mayChangeVideo = (owner: boolean, canChangeVideo: boolean): boolean => owner || canChangeVideo;
+
+/**
+ * When the current video will have played to its end, on the service clock; null while that cannot
+ * happen (no known duration, or paused before the end). A paused room already at the end is due now.
+ */
+export function advanceDueAt(state: PlaybackState, durationMs: number | null, nowMs: number): number | null {
+  if (durationMs === null || durationMs <= 0) return null;
+  if (!state.is_playing) return state.anchor_position_ms >= durationMs ? nowMs : null;
+  const rate = state.playback_rate > 0 ? state.playback_rate : 1;
+  return state.anchor_updated_at_ms + Math.max(0, durationMs - state.anchor_position_ms) / rate;
+}
+
+const length = (s: string): number => [...s].length;
+
+export const ROOM_NAME_MAX = 100;
+export const DESCRIPTION_MAX = 280;
+
+/** A room's description: trimmed, empty meaning none, at most 280 characters (code points). */
+export function checkDescription(raw: string | null): { ok: true; value: string | null } | { ok: false } {
+  const value = raw?.trim() ?? '';
+  if (length(value) > DESCRIPTION_MAX) return { ok: false };
+  return { ok: true, value: value || null };
+}
+
+/** A room's name: trimmed, 1 to 100 characters. */
+export function checkRoomName(raw: string): string | null {
+  const value = raw.trim().replace(/\s+/g, ' ');
+  const n = length(value);
+  return n >= 1 && n <= ROOM_NAME_MAX ? value : null;
+}
+
+// Codes people read out to each other: no 0/O or 1/I to mix up.
+const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';
+export const NEW_CODE_LENGTH = 6;
+
+/** A room code from random bytes (one byte per character). */
+export function codeFromBytes(bytes: Uint8Array): string {
+  return Array.from(bytes.subarray(0, NEW_CODE_LENGTH), (b) => CODE_ALPHABET[b % CODE_ALPHABET.length]).join(
+    '',
+  );
+}
+
+export const VOICE_TOKEN_TTL_S = 6 * 3600;
+
+export interface VoiceGrant {
+  /** The participant's identity on the voice server: the user id. */
+  identity: string;
+  name: string;
+  room: string;
+  nowS: number;
+}
+
+/**
+ * A voice server access token: a JWT signed with HS256, carrying the identity and a grant to join,
+ * speak in and listen to the one room, as voice servers of this kind read them.
+ */
+export function voiceToken(grant: VoiceGrant, apiKey: string, secret: string): string {
+  const part = (v: object) => Buffer.from(JSON.stringify(v)).toString('base64url');
+  const head = part({ alg: 'HS256', typ: 'JWT' });
+  const body = part({
+    iss: apiKey,
+    sub: grant.identity,
+    name: grant.name,
+    nbf: grant.nowS,
+    exp: grant.nowS + VOICE_TOKEN_TTL_S,
+    video: { room: grant.room, roomJoin: true, canPublish: true, canSubscribe: true },
+  });
+  const sig = createHmac('sha256', secret).update(`${head}.${body}`).digest('base64url');
+  return `${head}.${body}.${sig}`;
+}

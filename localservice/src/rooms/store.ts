@@ -1,10 +1,11 @@
-import { randomUUID } from 'node:crypto';
 import type { Db } from '../db/index.ts';
 import { notFound } from '../http-errors.ts';
 import { avatarUrl, type UserRow } from '../users/store.ts';
-import type { PlaybackState } from './rules.ts';
+import { currentItem, mediaJson } from './media-store.ts';
+import { linkFor } from './media-rules.ts';
+import type { Standing } from './rules.ts';
 
-// Every query about rooms, and the records as clients read them.
+// Rooms and the people in them, and the records as clients read them.
 
 export interface RoomRow {
   code: string;
@@ -12,11 +13,13 @@ export interface RoomRow {
   host_id: string | null;
   is_locked: number;
   is_public: number;
+  /** The current video's title, link and picture, kept in step with the playlist's current item. */
   media_title: string | null;
   thumbnail_url: string | null;
-  description: string | null;
   video_url: string | null;
   playback_source: string;
+  description: string | null;
+  created_at: string;
 }
 
 export interface ParticipantRow {
@@ -28,26 +31,6 @@ export interface ParticipantRow {
   can_seek: number;
   can_pause: number;
   can_change_video: number;
-}
-
-interface PlaybackRow {
-  seq: number;
-  media_epoch: number;
-  is_playing: number;
-  anchor_position_ms: number;
-  anchor_updated_at_ms: number;
-  playback_rate: number;
-  last_event_id: string | null;
-}
-
-export interface MessageRow {
-  id: string;
-  user_id: string | null;
-  display_name: string | null;
-  avatar_id: string | null;
-  text: string;
-  type: string;
-  created_at: string;
 }
 
 export function findRoom(db: Db, code: string): RoomRow | null {
@@ -71,6 +54,21 @@ export function membership(db: Db, code: string, userId: string): ParticipantRow
   );
 }
 
+export function isBanned(db: Db, code: string, userId: string): boolean {
+  return (
+    db.prepare('SELECT 1 FROM room_bans WHERE room_code = ? AND user_id = ?').get(code, userId) !== undefined
+  );
+}
+
+/** Where a user stands towards a room: its host, inside it, shut out of it. */
+export function standing(db: Db, room: RoomRow, userId: string): Standing {
+  return {
+    owner: room.host_id === userId,
+    member: membership(db, room.code, userId) !== null,
+    banned: isBanned(db, room.code, userId),
+  };
+}
+
 export function participantCount(db: Db, code: string): number {
   return (
     db.prepare('SELECT COUNT(*) AS n FROM room_participants WHERE room_code = ?').get(code) as { n: number }
@@ -91,6 +89,16 @@ export function removeParticipant(db: Db, code: string, userId: string): void {
   db.prepare('DELETE FROM room_participants WHERE room_code = ? AND user_id = ?').run(code, userId);
 }
 
+/** Shuts a user out of a room for good: out of the participants, and kept out. */
+export function banUser(db: Db, code: string, userId: string, by: string, at: Date): void {
+  db.transaction(() => {
+    removeParticipant(db, code, userId);
+    db.prepare(
+      'INSERT OR IGNORE INTO room_bans (room_code, user_id, banned_by, created_at) VALUES (?, ?, ?, ?)',
+    ).run(code, userId, by, at.toISOString());
+  })();
+}
+
 export interface Rights {
   can_seek: boolean;
   can_pause: boolean;
@@ -104,78 +112,46 @@ export function setRights(db: Db, code: string, userId: string, rights: Rights):
   ).run(+rights.can_seek, +rights.can_pause, +rights.can_change_video, code, userId);
 }
 
-/** The room's playback, made on first use: paused at the start of the current video. */
-export function playbackState(db: Db, code: string, nowMs = Date.now()): PlaybackState {
-  db.prepare('INSERT OR IGNORE INTO room_playback (room_code, anchor_updated_at_ms) VALUES (?, ?)').run(
-    code,
-    nowMs,
-  );
-  const row = db.prepare('SELECT * FROM room_playback WHERE room_code = ?').get(code) as PlaybackRow;
-  return { ...row, is_playing: row.is_playing === 1 };
+export function setHost(db: Db, code: string, userId: string): void {
+  db.prepare('UPDATE rooms SET host_id = ? WHERE code = ?').run(userId, code);
 }
 
-/** Stores an accepted change as the next numbered state. */
-export function savePlayback(
-  db: Db,
-  code: string,
-  next: { is_playing: boolean; anchor_position_ms: number; anchor_updated_at_ms: number },
-  eventId: string | null,
-): void {
-  db.prepare(
-    `UPDATE room_playback SET seq = seq + 1, is_playing = ?, anchor_position_ms = ?,
-       anchor_updated_at_ms = ?, last_event_id = ? WHERE room_code = ?`,
-  ).run(+next.is_playing, next.anchor_position_ms, next.anchor_updated_at_ms, eventId, code);
+export function setLocked(db: Db, code: string, locked: boolean): void {
+  db.prepare('UPDATE rooms SET is_locked = ? WHERE code = ?').run(+locked, code);
 }
 
-const MESSAGES_KEPT = 200;
-
-export function recentMessages(db: Db, code: string): MessageRow[] {
-  return db
-    .prepare(
-      `SELECT * FROM (SELECT m.*, u.avatar_id FROM room_messages m LEFT JOIN users u ON u.id = m.user_id
-         WHERE m.room_code = ? ORDER BY m.created_at DESC, m.rowid DESC LIMIT ?) ORDER BY created_at`,
-    )
-    .all(code, MESSAGES_KEPT) as MessageRow[];
+export function setDescription(db: Db, code: string, description: string | null): void {
+  db.prepare('UPDATE rooms SET description = ? WHERE code = ?').run(description, code);
 }
 
-export function addSystemMessage(db: Db, code: string, text: string, at: Date): MessageRow {
-  const row: MessageRow = {
-    id: randomUUID(),
-    user_id: null,
-    display_name: null,
-    avatar_id: null,
-    text,
-    type: 'system',
-    created_at: at.toISOString(),
-  };
-  db.prepare(
-    `INSERT INTO room_messages (id, room_code, user_id, display_name, text, type, created_at)
-     VALUES (?, ?, NULL, NULL, ?, 'system', ?)`,
-  ).run(row.id, code, text, row.created_at);
-  return row;
+/** Everything of the room goes with it (foreign keys cascade). */
+export function deleteRoom(db: Db, code: string): void {
+  db.prepare('DELETE FROM rooms WHERE code = ?').run(code);
 }
 
-interface QueueRow {
-  id: string;
-  position: number;
-  is_current: number;
-  title: string;
-  source_type: string;
-  source_value: string;
-  thumbnail_url: string | null;
-}
-
-export function queueRows(db: Db, code: string): QueueRow[] {
-  return db
-    .prepare('SELECT * FROM room_queue WHERE room_code = ? ORDER BY position, id')
-    .all(code) as QueueRow[];
-}
-
-export interface RoomSetup {
-  code: string;
+export interface NewRoom {
   name: string;
   host_id: string | null;
+  description: string | null;
+  is_public: boolean;
   is_locked: boolean;
+}
+
+/** Creates a room under the first free code the generator offers; answers the code. */
+export function createRoom(db: Db, room: NewRoom, newCode: () => string, at: Date): string {
+  const insert = db.prepare(
+    `INSERT OR IGNORE INTO rooms (code, name, host_id, is_locked, is_public, description, created_at)
+     VALUES (?, ?, ?, ?, ?, ?, ?)`,
+  );
+  for (;;) {
+    const code = newCode();
+    const args = [room.name, room.host_id, +room.is_locked, +room.is_public, room.description];
+    if (insert.run(code, ...args, at.toISOString()).changes === 1) return code;
+  }
+}
+
+export interface RoomSetup extends NewRoom {
+  code: string;
   media_title: string | null;
   thumbnail_url: string | null;
   participant_ids: string[];
@@ -186,11 +162,22 @@ export function upsertRoom(db: Db, room: RoomSetup, at: Date): void {
   const now = at.toISOString();
   db.transaction(() => {
     db.prepare(
-      `INSERT INTO rooms (code, name, host_id, is_locked, media_title, thumbnail_url, created_at)
-       VALUES (?, ?, ?, ?, ?, ?, ?)
+      `INSERT INTO rooms (code, name, host_id, is_locked, is_public, description, media_title, thumbnail_url,
+         created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
        ON CONFLICT(code) DO UPDATE SET name = excluded.name, host_id = excluded.host_id,
-         is_locked = excluded.is_locked, media_title = excluded.media_title, thumbnail_url = excluded.thumbnail_url`,
-    ).run(room.code, room.name, room.host_id, +room.is_locked, room.media_title, room.thumbnail_url, now);
+         is_locked = excluded.is_locked, is_public = excluded.is_public, description = excluded.description,
+         media_title = excluded.media_title, thumbnail_url = excluded.thumbnail_url`,
+    ).run(
+      room.code,
+      room.name,
+      room.host_id,
+      +room.is_locked,
+      +room.is_public,
+      room.description,
+      room.media_title,
+      room.thumbnail_url,
+      now,
+    );
     const add = db.prepare(
       'INSERT OR IGNORE INTO room_participants (room_code, user_id, joined_at) VALUES (?, ?, ?)',
     );
@@ -198,10 +185,53 @@ export function upsertRoom(db: Db, room: RoomSetup, at: Date): void {
   })();
 }
 
+export interface PublicQuery {
+  q: string;
+  /** Leave out rooms this user cannot enter now (locked, or banned from). */
+  joinableFor: string | null;
+  activeOnly: boolean;
+  limit: number;
+  offset: number;
+}
+
+const escapeLike = (s: string) => s.replace(/[\\%_]/g, (c) => `\\${c}`);
+
+/** Open rooms, fullest first, with their head counts. */
+export function publicRooms(db: Db, query: PublicQuery): (RoomRow & { participants_count: number })[] {
+  const like = `%${escapeLike(query.q.trim().toLowerCase())}%`;
+  return db
+    .prepare(
+      `SELECT r.*, (SELECT COUNT(*) FROM room_participants p WHERE p.room_code = r.code) AS participants_count
+       FROM rooms r
+       WHERE r.is_public = 1
+         AND (? = '%%' OR lower(r.name) LIKE ? ESCAPE '\\' OR lower(r.code) LIKE ? ESCAPE '\\'
+              OR lower(COALESCE(r.description, '')) LIKE ? ESCAPE '\\'
+              OR lower(COALESCE(r.media_title, '')) LIKE ? ESCAPE '\\')
+         AND (? IS NULL OR r.host_id = ? OR (r.is_locked = 0
+              AND NOT EXISTS (SELECT 1 FROM room_bans b WHERE b.room_code = r.code AND b.user_id = ?)))
+         AND (? = 0 OR EXISTS (SELECT 1 FROM room_participants p WHERE p.room_code = r.code))
+       ORDER BY participants_count DESC, r.created_at DESC, r.code
+       LIMIT ? OFFSET ?`,
+    )
+    .all(
+      like,
+      like,
+      like,
+      like,
+      like,
+      query.joinableFor,
+      query.joinableFor,
+      query.joinableFor,
+      +query.activeOnly,
+      query.limit,
+      query.offset,
+    ) as (RoomRow & { participants_count: number })[];
+}
+
 // Records as clients read them.
 
-export function roomJson(db: Db, room: RoomRow) {
-  const epoch = playbackState(db, room.code).media_epoch;
+export function roomJson(db: Db, room: RoomRow, origin: string, participantsCount?: number) {
+  const current = currentItem(db, room.code);
   return {
     room_id: room.code,
     room_code: room.code,
@@ -210,19 +240,14 @@ export function roomJson(db: Db, room: RoomRow) {
     owner_id: room.host_id ?? '',
     is_locked: room.is_locked === 1,
     is_public: room.is_public === 1,
-    current_media: room.video_url
-      ? {
-          id: `${room.code}-${epoch}`,
-          source_type: 'direct_url',
-          source_value: room.video_url,
-          title: room.media_title,
-          thumbnail_url: room.thumbnail_url,
-        }
-      : null,
-    video_url: room.video_url,
+    current_media: current ? mediaJson(current, origin) : null,
+    video_url: room.video_url === null ? null : linkFor(room.video_url, origin),
     playback_source: room.playback_source,
+    ...(participantsCount === undefined ? {} : { participants_count: participantsCount }),
   };
 }
+
+export type RoomJson = ReturnType<typeof roomJson>;
 
 export function participantsJson(db: Db, code: string, origin: string) {
   const rows = db.prepare(`${PARTICIPANTS} ORDER BY p.joined_at, p.user_id`).all(code) as ParticipantRow[];
@@ -238,42 +263,4 @@ export function participantsJson(db: Db, code: string, origin: string) {
   }));
 }
 
-export function playbackJson(state: PlaybackState, room: RoomRow) {
-  return {
-    seq: state.seq,
-    media_epoch: state.media_epoch,
-    is_playing: state.is_playing,
-    anchor_position_ms: state.anchor_position_ms,
-    anchor_updated_at_ms: state.anchor_updated_at_ms,
-    playback_rate: state.playback_rate,
-    video_url: room.video_url,
-  };
-}
-
-export function messageJson(r: MessageRow, origin: string) {
-  return {
-    id: r.id,
-    user_id: r.user_id,
-    display_name: r.display_name,
-    avatar_url: avatarUrl(origin, r.avatar_id),
-    text: r.text,
-    type: r.type,
-    created_at: r.created_at,
-  };
-}
-
-export const messagesJson = (db: Db, code: string, origin: string) =>
-  recentMessages(db, code).map((r) => messageJson(r, origin));
-
-export const queueJson = (db: Db, code: string) =>
-  queueRows(db, code).map((r) => ({
-    id: r.id,
-    position: r.position,
-    is_current: r.is_current === 1,
-    media: {
-      title: r.title,
-      source_type: r.source_type,
-      source_value: r.source_value,
-      thumbnail_url: r.thumbnail_url,
-    },
-  }));
+export type ParticipantJson = ReturnType<typeof participantsJson>[number];

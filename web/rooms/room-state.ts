@@ -24,7 +24,33 @@ export interface RoomFields {
   joining: boolean;
 }
 
-export type RoomApiLike = typeof RoomApi;
+/** The calls the room state makes (the list, creation and the leave flow's calls are made elsewhere). */
+export type RoomApiLike = Pick<
+  typeof RoomApi,
+  | 'get'
+  | 'join'
+  | 'participants'
+  | 'leave'
+  | 'messages'
+  | 'send'
+  | 'reportMessage'
+  | 'playback'
+  | 'updatePlayback'
+  | 'setPermissions'
+  | 'transferOwner'
+  | 'setClosed'
+  | 'setDescription'
+  | 'banUser'
+  | 'muteVoice'
+  | 'queue'
+  | 'enqueue'
+  | 'queueRemove'
+  | 'queueReorder'
+  | 'currentFilm'
+  | 'setCurrentFilm'
+  | 'blocks'
+  | 'block'
+>;
 
 export interface RoomSession {
   user(): User | null;

@@ -1,7 +1,15 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi, type Mock } from 'vitest';
 import { ApiError } from '../core/api';
 import { item, msg, participant, room, roomHarness, state } from './testing/room-harness';
-import type { RoomMessage } from './types';
+import type { RoomState } from './room-store';
+import type { NewQueueItem, RoomMessage } from './types';
+
+const newItem: NewQueueItem = {
+  title: 'Клип',
+  source_type: 'direct_url',
+  source_value: 'https://v.example/clip.mp4',
+  thumbnail_url: null,
+};
 
 const h = roomHarness();
 
@@ -157,12 +165,20 @@ describe('a user the room no longer has', () => {
     },
   );
 
-  it('hears why a pause failed, not that a right is missing', async () => {
+  it.each([
+    ['a pause', 'updatePlayback', (s: RoomState) => s.control('pause', false, 0)],
+    ['a playlist change', 'enqueue', (s: RoomState) => s.enqueue(newItem)],
+    ['a host operation', 'transferOwner', (s: RoomState) => s.transferOwner('demo-mark')],
+    ['muting', 'muteVoice', (s: RoomState) => s.muteVoice('demo-mark')],
+    ['a message', 'send', (s: RoomState) => s.send('привет')],
+  ] as const)('refused %s: hears that they are out, never that a right is missing', async (_n, call, run) => {
     await h.enter();
     h.sock().receive({ type: 'STATE_SNAPSHOT', payload: state(4) });
-    h.api.updatePlayback.mockRejectedValueOnce(new ApiError(403, null));
+    (h.api[call] as Mock).mockRejectedValueOnce(new ApiError(403, null));
     h.api.participants.mockRejectedValueOnce(new ApiError(403, null));
-    expect(await h.store.getState().control('pause', false, 0)).toBe('Вы больше не участник этой комнаты.');
+    const result = await run(h.store.getState());
+    if (call === 'send') expect(result).toBe(false);
+    else expect(result).toBe('Вы больше не участник этой комнаты.');
     expect(h.store.getState()).toMatchObject({ room: null, error: 'Вы больше не участник этой комнаты.' });
   });
 });

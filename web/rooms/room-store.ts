@@ -9,6 +9,7 @@ import { RoomApi } from './api';
 import type { ServerFrame, ServerFrameType } from './channel/frames';
 import { roomChannel, type ChannelStatus } from './channel/room-channel';
 import { createChatSlice, type ChatOps } from './chat/chat-slice';
+import { createPostSlice, type PostOps } from './chat/post-slice';
 import { serverClock } from './clock';
 import { createDetailsSlice, type DetailsOps } from './details/details-slice';
 import { createLatest } from './latest';
@@ -25,6 +26,7 @@ import type {
 } from './room-state';
 import { createPlaybackSlice, type PlaybackOps } from './sync/playback-slice';
 import { pageTimers } from './timers';
+import { createVoiceSlice, type VoiceOps } from './voice/voice-slice';
 import type { RoomMessage } from './types';
 
 const PLACEHOLDER_USER_ID = 'cached';
@@ -33,7 +35,7 @@ export const NOT_A_PARTICIPANT = 'Вы больше не участник это
 export const ROOM_GONE = 'Комната больше не существует.';
 
 export interface RoomState
-  extends RoomFields, ChatOps, PlaybackOps, PlaylistOps, ParticipantsOps, DetailsOps {
+  extends RoomFields, ChatOps, PostOps, PlaybackOps, PlaylistOps, ParticipantsOps, DetailsOps, VoiceOps {
   join(code: string): Promise<void>;
   leave(): Promise<void>;
 }
@@ -175,13 +177,24 @@ export function createRoomStore(deps: RoomDeps): RoomStoreApi {
     const playlist = createPlaylistSlice(ctx);
     const playback = createPlaybackSlice(ctx, { newMedia: (s) => void playlist.fetchFilm(s) });
     chat = createChatSlice(ctx);
+    const posts = createPostSlice(ctx, chat);
     const details = createDetailsSlice(ctx);
+    const voice = createVoiceSlice(ctx);
     const lifecycle: RoomSlice<object> = {
       initial: roomInitial,
       ops: {},
       frames: { ROOM_DELETED: (_f, s) => end(s, ROOM_DELETED) },
     };
-    const slices: RoomSlice<object>[] = [lifecycle, participants, playlist, playback, chat, details];
+    const slices: RoomSlice<object>[] = [
+      lifecycle,
+      participants,
+      playlist,
+      playback,
+      chat,
+      posts,
+      details,
+      voice,
+    ];
     const route = frameRouter(slices);
     const initial = Object.assign({}, ...slices.map((s) => s.initial)) as Partial<RoomFields>;
 
@@ -203,11 +216,10 @@ export function createRoomStore(deps: RoomDeps): RoomStoreApi {
     return {
       ...(initial as RoomFields),
       blocked: new Set<string>(),
-      ...participants.ops,
-      ...playlist.ops,
-      ...playback.ops,
-      ...chat.ops,
-      ...details.ops,
+      ...(Object.assign({}, ...slices.map((s) => s.ops)) as Omit<
+        RoomState,
+        keyof RoomFields | 'join' | 'leave'
+      >),
 
       async join(rawCode) {
         const code = rawCode.trim().toUpperCase();

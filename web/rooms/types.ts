@@ -230,3 +230,67 @@ export function parseList<T>(v: unknown, item: (x: unknown) => T | null): T[] | 
 
 export const byPosition = (items: QueueItem[]): QueueItem[] =>
   [...items].sort((a, b) => a.position - b.position);
+
+/** What a new room is made from (the create page's choices). */
+export interface NewRoom {
+  room_name: string;
+  description: string | null;
+  playback_source: string;
+  video_url: string;
+  video_title: string;
+  video_thumbnail_url: string | null;
+  is_public: boolean;
+}
+
+/** A video for the playlist. */
+export interface NewQueueItem {
+  title: string;
+  source_type: SourceType;
+  source_value: string;
+  thumbnail_url: string | null;
+}
+
+export interface VoiceToken {
+  url: string;
+  token: string;
+}
+
+export interface WatchVerdict {
+  verdict: string;
+  film: { id: string; title: string; poster_url: string | null } | null;
+  completion: number | null;
+  largest_gap_seconds: number | null;
+}
+
+export interface Evening {
+  id: string;
+  started_at: string;
+}
+
+export function parseVoiceToken(v: unknown): VoiceToken | null {
+  if (!isObj(v)) return null;
+  const url = text(v.url);
+  const token = text(v.token);
+  return url && token ? { url, token } : null;
+}
+
+export function parseWatchVerdict(v: unknown): WatchVerdict | null {
+  if (!isObj(v)) return null;
+  const filmId = isObj(v.film) ? id(v.film.id) : null;
+  return {
+    verdict: text(v.verdict) ?? '',
+    film:
+      isObj(v.film) && filmId
+        ? { id: filmId, title: text(v.film.title) ?? '', poster_url: text(v.film.poster_url) }
+        : null,
+    completion: num(v.completion),
+    largest_gap_seconds: num(v.largest_gap_seconds),
+  };
+}
+
+export function parseEvening(v: unknown): Evening | null {
+  if (!isObj(v)) return null;
+  const eid = id(v.id);
+  const started = text(v.started_at);
+  return eid && started ? { id: eid, started_at: started } : null;
+}

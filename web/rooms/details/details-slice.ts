@@ -1,9 +1,12 @@
 // The room record itself: replaced when the service announces a change, the lock copied in when
 // only that changed, and read again whenever the channel comes back.
+import { hostOperation } from '../host-operation';
 import type { JoinScope, RoomSlice, SliceContext } from '../room-state';
 
-// eslint-disable-next-line @typescript-eslint/no-empty-object-type
-export interface DetailsOps {}
+export interface DetailsOps {
+  setLocked(locked: boolean): Promise<string | null>;
+  setDescription(text: string): Promise<string | null>;
+}
 
 export function createDetailsSlice(ctx: SliceContext): RoomSlice<DetailsOps> {
   const { get, api } = ctx;
@@ -12,7 +15,14 @@ export function createDetailsSlice(ctx: SliceContext): RoomSlice<DetailsOps> {
 
   return {
     initial: {},
-    ops: {},
+    ops: {
+      setLocked: (locked) =>
+        hostOperation(ctx, locked ? 'закрыть комнату' : 'открыть комнату', (code) =>
+          api.setClosed(code, locked),
+        ),
+      setDescription: (text) =>
+        hostOperation(ctx, 'сохранить описание', (code) => api.setDescription(code, text)),
+    },
     frames: {
       ROOM_STATE_CHANGED: ({ room }) => ctx.announce('room', room),
       ROOM_LOCK_STATE_CHANGED: ({ isLocked, isPublic }) => {

@@ -12,18 +12,43 @@ export interface Permissions {
 
 export interface ParticipantsOps {
   setPermissions(userId: string, permissions: Permissions): Promise<string | null>;
+  transferOwner(userId: string): Promise<string | null>;
+  kick(userId: string): Promise<string | null>;
+  banFromRoom(userId: string): Promise<string | null>;
 }
 
 export function createParticipantsSlice(ctx: SliceContext): RoomSlice<ParticipantsOps> {
   const { api } = ctx;
 
   const refresh = (scope: JoinScope) => ctx.refetch(scope, 'participants', api.participants);
+  /** Gone from the list at once; a list asked for before this is out of date. */
+  const drop = (userId: string) =>
+    ctx.announce(
+      'participants',
+      ctx.get().participants.filter((p) => p.user_id !== userId),
+    );
 
   return {
     initial: { participants: [] },
     ops: {
       setPermissions: (userId, permissions) =>
         hostOperation(ctx, 'изменить права', (code) => api.setPermissions(code, userId, permissions)),
+      transferOwner: (userId) =>
+        hostOperation(ctx, 'передать роль ведущего', (code) => api.transferOwner(code, userId)),
+      kick: (userId) =>
+        hostOperation(
+          ctx,
+          'исключить участника',
+          (code) => api.leave(code, userId),
+          () => drop(userId),
+        ),
+      banFromRoom: (userId) =>
+        hostOperation(
+          ctx,
+          'заблокировать участника',
+          (code) => api.banUser(code, userId),
+          () => drop(userId),
+        ),
     },
 
     frames: {

@@ -1,10 +1,10 @@
 // A room store on a fake service and hand-driven sockets, built afresh for every test.
 import { afterEach, beforeEach, vi } from 'vitest';
 import { SessionStore } from '../../core/session/session-store';
-import type { RoomApi } from '../api';
 import { FakeSocket } from '../channel/fake-socket';
 import { RoomChannel } from '../channel/room-channel';
 import { ServerClock } from '../clock';
+import type { RoomApiLike } from '../room-state';
 import { createRoomStore, sessionReader } from '../room-store';
 import { pageTimers } from '../timers';
 import type { CurrentFilm, Participant, PlaybackState, QueueItem, Room, RoomMessage } from '../types';
@@ -84,13 +84,25 @@ export function fakeApi() {
     participants: vi.fn(async (): Promise<Participant[]> => []),
     leave: vi.fn(async () => {}),
     messages: vi.fn(async (): Promise<RoomMessage[]> => []),
+    send: vi.fn(async (): Promise<RoomMessage[]> => []),
+    reportMessage: vi.fn(async () => {}),
     playback: vi.fn(async () => state(0)),
-    updatePlayback: vi.fn<typeof RoomApi.updatePlayback>(async () => state(1)),
-    setPermissions: vi.fn(async () => []),
+    updatePlayback: vi.fn<RoomApiLike['updatePlayback']>(async () => state(1)),
+    setPermissions: vi.fn(async (): Promise<Participant[] | Room> => []),
+    transferOwner: vi.fn(async (): Promise<Participant[] | Room> => []),
+    setClosed: vi.fn(async (): Promise<Participant[] | Room> => room),
+    setDescription: vi.fn(async (): Promise<Participant[] | Room> => room),
+    banUser: vi.fn(async (): Promise<Participant[] | Room> => []),
+    muteVoice: vi.fn(async () => true),
     queue: vi.fn(async (): Promise<QueueItem[]> => []),
+    enqueue: vi.fn(async (): Promise<QueueItem[]> => []),
+    queueRemove: vi.fn(async (): Promise<QueueItem[]> => []),
+    queueReorder: vi.fn(async (): Promise<QueueItem[]> => []),
     currentFilm: vi.fn(async () => noFilm),
+    setCurrentFilm: vi.fn(async () => noFilm),
     blocks: vi.fn(async () => new Set<string>()),
-  } satisfies typeof RoomApi;
+    block: vi.fn(async () => {}),
+  } satisfies RoomApiLike;
 }
 
 export interface RoomHarness {

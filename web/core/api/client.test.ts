@@ -1,12 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { apiRequest, fetchBlob, setAccessToken, setBanHook, setUnauthorizedHook } from './client';
-import {
-  ConnectivityStore,
-  failureCount,
-  onConnectivityRestored,
-  resetConnectivityForTests,
-  startConnectivityWatch,
-} from './connectivity';
+import { createApiClient, type ApiClient } from './client';
+import { createConnectivityStore } from './connectivity';
 import { ApiError, NetworkError, errorText } from './errors';
 
 const unexpected = (): never => {
@@ -15,6 +9,16 @@ const unexpected = (): never => {
 const asError = (e: unknown) => e as ApiError;
 
 const BASE = 'http://127.0.0.1:8787/zeyo-api/';
+
+// A fresh page for every test: its own connection state and its own client.
+let ConnectivityStore = createConnectivityStore({ healthAddress: () => `${BASE}health` });
+let client: ApiClient;
+const apiRequest: ApiClient['request'] = (method, path, body) => client.request(method, path, body);
+const fetchBlob = (path: string) => client.fetchBlob(path);
+const setAccessToken = (token: string | null) => client.setAccessToken(token);
+const failureCount = () => ConnectivityStore.getState().failureCount();
+const onConnectivityRestored = (listener: () => void) => ConnectivityStore.getState().onRestored(listener);
+const startConnectivityWatch = (address: string) => ConnectivityStore.getState().startWatch(address);
 
 type Answer = number | { status: number; body?: unknown } | 'fail' | 'hang';
 
@@ -41,10 +45,8 @@ beforeEach(() => {
   online = true;
   Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => online });
   vi.useFakeTimers();
-  resetConnectivityForTests();
-  setAccessToken(null);
-  setUnauthorizedHook(null);
-  setBanHook(null);
+  ConnectivityStore = createConnectivityStore({ healthAddress: () => `${BASE}health` });
+  client = createApiClient({ connectivity: ConnectivityStore, base: () => BASE });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -149,7 +151,7 @@ describe('apiRequest', () => {
 
   it('signs out on a 401 only when the token sent is still the current one', async () => {
     const hook = vi.fn();
-    setUnauthorizedHook(hook);
+    client.setUnauthorizedHook(hook);
     let release!: () => void;
     vi.stubGlobal(
       'fetch',
@@ -175,7 +177,7 @@ describe('apiRequest', () => {
     [{ code: 'account_banned' }, null],
   ])('reports a ban %j', async (detail, until) => {
     const hook = vi.fn();
-    setBanHook(hook);
+    client.setBanHook(hook);
     setAccessToken('t');
     scriptFetch({ status: 403, body: { detail } });
     const err = await apiRequest('GET', 'rooms').then(unexpected, asError);

@@ -1,15 +1,19 @@
 export {
+  api,
+  createApiClient,
   apiRequest,
   fetchBlob,
   setAccessToken,
   getAccessToken,
   setUnauthorizedHook,
   setBanHook,
+  type ApiClient,
   type Method,
 } from './client';
 export { ApiError, NetworkError, GENERIC_FAILURE, errorText } from './errors';
 export {
   ConnectivityStore,
+  createConnectivityStore,
   onConnectivityRestored,
   probeHealth,
   startConnectivityWatch,

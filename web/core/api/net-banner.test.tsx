@@ -1,11 +1,20 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { ConnectivityStore, changeState, resetConnectivityForTests } from './connectivity';
-import { NetBanner } from './net-banner';
+import { createConnectivityStore } from './connectivity';
+import { NetBanner as AppNetBanner } from './net-banner';
+
+let ConnectivityStore = createConnectivityStore({
+  healthAddress: () => 'http://127.0.0.1:8787/zeyo-api/health',
+});
+const changeState = (next: 'online' | 'offline' | 'serverDown') =>
+  ConnectivityStore.getState().changeState(next);
+const NetBanner = () => <AppNetBanner connectivity={ConnectivityStore} />;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  resetConnectivityForTests();
+  ConnectivityStore = createConnectivityStore({
+    healthAddress: () => 'http://127.0.0.1:8787/zeyo-api/health',
+  });
 });
 afterEach(() => {
   vi.useRealTimers();

@@ -1,13 +1,13 @@
 import { useEffect, useState } from 'react';
-import { useShallow } from '../../kit/store';
-import { ConnectivityStore, probeHealth } from './connectivity';
+import { useShallow, type Store } from '../../kit/store';
+import { ConnectivityStore, type Connectivity } from './connectivity';
 import './net-banner.css';
 
 const RESTORED_SHOWN_MS = 2_500;
 
 /** The strip under the toolbar that tells whether the network and the service are there. */
-export function NetBanner() {
-  const { state, restoredAt } = ConnectivityStore(
+export function NetBanner({ connectivity = ConnectivityStore }: { connectivity?: Store<Connectivity> }) {
+  const { state, restoredAt } = connectivity(
     useShallow((s) => ({ state: s.state, restoredAt: s.restoredAt })),
   );
   const [, rerender] = useState(0);
@@ -33,7 +33,7 @@ export function NetBanner() {
     const retry = async () => {
       setProbing(true);
       try {
-        await probeHealth();
+        await connectivity.getState().probeHealth();
       } finally {
         setProbing(false);
       }

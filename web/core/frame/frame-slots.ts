@@ -1,7 +1,7 @@
 // Places in the frame that other features fill in: unread counts, the update button, screens of the
 // sections and pages, and cards drawn over the frame.
 import type { ComponentType } from 'react';
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 import type { Page, PageKind, SectionId } from '../navigation/pages';
 
 export interface FrameSlotsState {
@@ -16,15 +16,19 @@ export interface FrameSlotsState {
   roomScreen: ComponentType | null;
 }
 
-export const FrameSlots = defineStore<FrameSlotsState>(() => ({
-  unreadMessages: 0,
-  unreadNotifications: 0,
-  updateButton: null,
-  overlays: {},
-  sections: {},
-  pages: {},
-  roomScreen: null,
-}));
+export const createFrameSlotsStore = (): Store<FrameSlotsState> =>
+  defineStore<FrameSlotsState>(() => ({
+    unreadMessages: 0,
+    unreadNotifications: 0,
+    updateButton: null,
+    overlays: {},
+    sections: {},
+    pages: {},
+    roomScreen: null,
+  }));
+
+/** What the features put into the page's frame. */
+export const FrameSlots = createFrameSlotsStore();
 
 export function registerSectionView(id: SectionId, view: ComponentType): void {
   FrameSlots.setState((s) => ({ sections: { ...s.sections, [id]: view } }));

@@ -1,4 +1,4 @@
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 
 export const COMPACT_BELOW = 1050;
 export const CARD_MIN_HEIGHT = 760;
@@ -14,7 +14,10 @@ const size = () => ({
   height: typeof window === 'undefined' ? 800 : window.innerHeight,
 });
 
-export const FrameUi = defineStore<FrameUiState>(() => ({ ...size(), sidebarOpen: false }));
+export const createFrameUiStore = (): Store<FrameUiState> =>
+  defineStore<FrameUiState>(() => ({ ...size(), sidebarOpen: false }));
+
+export const FrameUi = createFrameUiStore();
 
 export const isCompact = (s: Pick<FrameUiState, 'width'>) => s.width < COMPACT_BELOW;
 

@@ -3,7 +3,7 @@ import { act, screen } from '@testing-library/react';
 import { fakeRoomPort } from '../test-support/fake-room';
 import { fakeShell } from '../test-support/fake-shell';
 import { NavigationStore } from '../navigation/navigation-store';
-import { consumePendingInvites, resetInviteReportForTests } from './invite-consumer';
+import { createInviteConsumer, reportInviteJoin } from './invite-consumer';
 import { handleLink, startInviteHandling } from './invite-handling';
 import { PendingInviteStore } from './pending-invite-store';
 
@@ -33,7 +33,6 @@ describe('consuming a pending invitation', () => {
   beforeEach(() => {
     joined.length = 0;
     apiCalls.length = 0;
-    resetInviteReportForTests();
     PendingInviteStore.getState().clear();
     NavigationStore.setState({ section: 'settings', stack: [{ kind: 'search' }], direction: 'none' });
     RoomLink.setState({
@@ -44,7 +43,12 @@ describe('consuming a pending invitation', () => {
         return null;
       },
     });
-    stop = consumePendingInvites();
+    // A fresh page's consumer: nothing left to report from an earlier test.
+    stop = createInviteConsumer({
+      invites: PendingInviteStore,
+      navigation: NavigationStore,
+      report: reportInviteJoin,
+    })();
   });
   afterEach(() => stop());
 

@@ -1,5 +1,5 @@
 import { tabArea } from '../../kit/local-store';
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 
 export interface PendingInviteState {
   /** A room the user was invited into that the frame has not handled yet, in capitals. */
@@ -10,12 +10,15 @@ export interface PendingInviteState {
   clear(): void;
 }
 
-export const PendingInviteStore = defineStore<PendingInviteState>((set) => ({
-  code: null,
-  fromMeet: false,
-  setCode: (code, fromMeet = false) => set({ code: code.toUpperCase(), fromMeet }),
-  clear: () => set({ code: null, fromMeet: false }),
-}));
+export const createPendingInviteStore = (): Store<PendingInviteState> =>
+  defineStore<PendingInviteState>((set) => ({
+    code: null,
+    fromMeet: false,
+    setCode: (code, fromMeet = false) => set({ code: code.toUpperCase(), fromMeet }),
+    clear: () => set({ code: null, fromMeet: false }),
+  }));
+
+export const PendingInviteStore = createPendingInviteStore();
 
 export function usePendingInvite<T>(selector: (s: PendingInviteState) => T): T {
   return PendingInviteStore(selector);

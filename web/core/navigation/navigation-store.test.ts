@@ -1,8 +1,11 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { NavigationStore, navigationTitle } from './navigation-store';
+import { createNavigationStore, navigationTitle } from './navigation-store';
 import { type Page, pageTitle, sectionTitle } from './pages';
 
-const reset = () => NavigationStore.setState({ section: 'rooms', stack: [], direction: 'none' });
+let NavigationStore = createNavigationStore();
+const reset = () => {
+  NavigationStore = createNavigationStore();
+};
 
 describe('NavigationStore', () => {
   beforeEach(reset);

@@ -1,4 +1,4 @@
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 import { type Page, type SectionId, pageTitle, sectionTitle } from './pages';
 
 export type Direction = 'none' | 'push' | 'pop';
@@ -13,19 +13,22 @@ export interface NavigationState {
   pop(): boolean;
 }
 
-export const NavigationStore = defineStore<NavigationState>((set, get) => ({
-  section: 'rooms',
-  stack: [],
-  direction: 'none',
-  selectSection: (id) => set({ section: id, stack: [], direction: 'none' }),
-  push: (page) => set({ stack: [...get().stack, page], direction: 'push' }),
-  pop: () => {
-    const { stack } = get();
-    if (stack.length === 0) return false;
-    set({ stack: stack.slice(0, -1), direction: 'pop' });
-    return true;
-  },
-}));
+export const createNavigationStore = (): Store<NavigationState> =>
+  defineStore<NavigationState>((set, get) => ({
+    section: 'rooms',
+    stack: [],
+    direction: 'none',
+    selectSection: (id) => set({ section: id, stack: [], direction: 'none' }),
+    push: (page) => set({ stack: [...get().stack, page], direction: 'push' }),
+    pop: () => {
+      const { stack } = get();
+      if (stack.length === 0) return false;
+      set({ stack: stack.slice(0, -1), direction: 'pop' });
+      return true;
+    },
+  }));
+
+export const NavigationStore = createNavigationStore();
 
 export function useNavigation<T>(selector: (s: NavigationState) => T): T {
   return NavigationStore(selector);

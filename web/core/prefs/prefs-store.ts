@@ -1,5 +1,5 @@
 import { readLocal, writeLocal } from '../../kit/local-store';
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 import { platform } from '../platform';
 
 export interface Prefs {
@@ -101,26 +101,37 @@ export function applyPrefs(next: Prefs, prev: Prefs | null): void {
 
 export interface PrefsState extends Prefs {
   update(partial: Partial<Prefs>): void;
+  /** Reloads the stored preferences and applies them in full (start of every page). */
+  start(): void;
 }
 
-export const PrefsStore = defineStore<PrefsState>((set, get) => ({
-  ...parsePrefs(readStored()),
-  update: (partial) => {
-    const prev = pickPrefs(get());
-    const next = pickPrefs({ ...prev, ...partial });
-    // A full or blocked storage only costs persistence.
-    writeLocal(PREFS_KEY, JSON.stringify(next));
-    applyPrefs(next, prev);
-    set(next);
-  },
-}));
-
-/** Reloads the stored preferences and applies them in full (start of every page). */
-export function startPrefs(): void {
-  const prefs = parsePrefs(readStored());
-  PrefsStore.setState(prefs);
-  applyPrefs(prefs, null);
+export interface PrefsDeps {
+  /** Puts preferences into effect; `prev` is null when everything is new. */
+  apply: (next: Prefs, prev: Prefs | null) => void;
 }
+
+export function createPrefsStore({ apply }: PrefsDeps = { apply: applyPrefs }): Store<PrefsState> {
+  return defineStore<PrefsState>((set, get) => ({
+    ...parsePrefs(readStored()),
+    update: (partial) => {
+      const prev = pickPrefs(get());
+      const next = pickPrefs({ ...prev, ...partial });
+      // A full or blocked storage only costs persistence.
+      writeLocal(PREFS_KEY, JSON.stringify(next));
+      apply(next, prev);
+      set(next);
+    },
+    start: () => {
+      const prefs = parsePrefs(readStored());
+      set(prefs);
+      apply(prefs, null);
+    },
+  }));
+}
+
+export const PrefsStore = createPrefsStore();
+
+export const startPrefs = (): void => PrefsStore.getState().start();
 
 export function usePrefs<T>(selector: (s: PrefsState) => T): T {
   return PrefsStore(selector);

@@ -1,5 +1,5 @@
 import { readLocal, writeLocal } from '../../kit/local-store';
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 
 /** 0 follows the system, 1 dark, 2 light. */
 export type ThemeChoice = 0 | 1 | 2;
@@ -19,52 +19,60 @@ export function shownTheme(choice: ThemeChoice, systemLight: boolean): Theme {
 const lightQuery = () =>
   typeof window.matchMedia === 'function' ? window.matchMedia('(prefers-color-scheme: light)') : null;
 
-let forcedDark = false;
-
-export function applyTheme(choice: ThemeChoice = ThemeStore.getState().themeChoice): void {
-  const theme = forcedDark ? 'dark' : shownTheme(choice, lightQuery()?.matches ?? false);
-  document.documentElement.setAttribute('data-theme', theme);
-}
-
-/** The room screen is always dark; the chosen theme comes back when the room is left. */
-export function forceDarkTheme(on: boolean): void {
-  if (forcedDark === on) return;
-  forcedDark = on;
-  applyTheme();
+export interface ThemeState {
+  themeChoice: ThemeChoice;
+  /** The room screen is always dark; the chosen theme comes back when the room is left. */
+  forcedDark: boolean;
+  setThemeChoice(choice: ThemeChoice): void;
+  forceDark(on: boolean): void;
+  /** Writes the theme shown now onto the page. */
+  apply(): void;
+  /** Reads the stored choice, applies it and follows the system's scheme while the choice is "system". */
+  start(): void;
 }
 
 const readChoice = (): ThemeChoice => parseThemeChoice(readLocal(THEME_KEY));
 
-export interface ThemeState {
-  themeChoice: ThemeChoice;
-  setThemeChoice(choice: ThemeChoice): void;
+export function createThemeStore(): Store<ThemeState> {
+  let stopFollowing: (() => void) | null = null;
+  return defineStore<ThemeState>((set, get) => ({
+    themeChoice: readChoice(),
+    forcedDark: false,
+    setThemeChoice: (choice) => {
+      // A storage that refuses still leaves the choice in force for this page.
+      writeLocal(THEME_KEY, String(choice));
+      set({ themeChoice: choice });
+      get().apply();
+    },
+    forceDark: (on) => {
+      if (get().forcedDark === on) return;
+      set({ forcedDark: on });
+      get().apply();
+    },
+    apply: () => {
+      const { forcedDark, themeChoice } = get();
+      const theme = forcedDark ? 'dark' : shownTheme(themeChoice, lightQuery()?.matches ?? false);
+      document.documentElement.setAttribute('data-theme', theme);
+    },
+    start: () => {
+      set({ themeChoice: readChoice() });
+      get().apply();
+      stopFollowing?.();
+      const q = lightQuery();
+      if (!q) return;
+      const onChange = () => {
+        if (get().themeChoice === 0) get().apply();
+      };
+      q.addEventListener('change', onChange);
+      stopFollowing = () => q.removeEventListener('change', onChange);
+    },
+  }));
 }
 
-export const ThemeStore = defineStore<ThemeState>((set) => ({
-  themeChoice: readChoice(),
-  setThemeChoice: (choice) => {
-    // A storage that refuses still leaves the choice in force for this page.
-    writeLocal(THEME_KEY, String(choice));
-    applyTheme(choice);
-    set({ themeChoice: choice });
-  },
-}));
+export const ThemeStore = createThemeStore();
 
-let stopFollowing: (() => void) | null = null;
-
-/** Applies the stored theme and follows the system's scheme while the choice is "system". */
-export function startTheme(): void {
-  ThemeStore.setState({ themeChoice: readChoice() });
-  applyTheme();
-  stopFollowing?.();
-  const q = lightQuery();
-  if (!q) return;
-  const onChange = () => {
-    if (ThemeStore.getState().themeChoice === 0) applyTheme(0);
-  };
-  q.addEventListener('change', onChange);
-  stopFollowing = () => q.removeEventListener('change', onChange);
-}
+export const forceDarkTheme = (on: boolean): void => ThemeStore.getState().forceDark(on);
+export const startTheme = (): void => ThemeStore.getState().start();
 
 export function useThemeChoice(): ThemeChoice {
   return ThemeStore((s) => s.themeChoice);

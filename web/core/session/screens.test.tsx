@@ -1,39 +1,34 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
-import { resetConnectivityForTests } from '../api/connectivity';
+import { ConnectivityStore } from '../api/connectivity';
 import { BanScreen, banText } from './ban-screen';
 import { CompletionScreen } from './completion-screen';
 import { ConsentScreen } from './consent-screen';
 import { OAuthStore } from './oauth';
-import { SessionStore, resetSessionForTests } from './session-store';
+import { SessionStore } from './session-store';
 import { SignInScreen } from './sign-in-screen';
-import type { User } from './user';
+import { resetStore } from '../test-support/reset';
+import { stubService, testUser } from '../test-support/service';
 
-const user: User = {
-  id: 'u1',
+const user = testUser({
   name: 'Вера Кино',
   username: 'Vera.K',
-  avatar_url: null,
   email: null,
   profile_completed: false,
   dissemination_consent: false,
-};
+});
 
 let sent: { key: string; body: unknown }[] = [];
 let answer: (key: string) => Promise<Response>;
 
 beforeEach(() => {
   Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
-  resetConnectivityForTests();
-  resetSessionForTests();
-  OAuthStore.setState({ pending: null, error: null });
-  sent = [];
+  // The screens draw the page's own stores: back to how a page starts.
+  resetStore(ConnectivityStore);
+  resetStore(SessionStore);
+  resetStore(OAuthStore);
   answer = async () => new Response('{}', { status: 500 });
-  vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
-    const key = `${init.method} ${url.replace(/^.*\/zeyo-api\//, '')}`;
-    sent.push({ key, body: init.body ? JSON.parse(String(init.body)) : undefined });
-    return answer(key);
-  });
+  sent = stubService((key) => answer(key));
   vi.stubGlobal('open', vi.fn());
 });
 afterEach(() => vi.unstubAllGlobals());

@@ -1,8 +1,7 @@
 import { afterEach, expect, it, vi } from 'vitest';
-import { resetConnectivityForTests } from '../api/connectivity';
 import { SecureStore } from './secure-store';
 import { fakeShell } from '../test-support/fake-shell';
-import { SessionStore, resetSessionForTests } from './session-store';
+import { freshAccount } from '../test-support/service';
 
 const shell = fakeShell();
 
@@ -40,8 +39,7 @@ it('in a browser keeps them under zeyo.secure. and reads a blocked storage as no
 });
 
 it('a credential store that cannot be read at start means signed out, and says so in the log', async () => {
-  resetConnectivityForTests();
-  resetSessionForTests();
+  const { session: SessionStore } = freshAccount();
   shell.install();
   shell.answers.secure_get = () => {
     throw new Error('Хранилище ключей заперто');

@@ -1,8 +1,9 @@
 // The signed-in session: restored from the secret store at start, adopted after sign-in, dropped on
 // sign-out or when the service stops accepting the token.
 import { createGeneration } from '../../kit/generation';
-import { defineStore } from '../../kit/store';
-import { apiRequest, errorText, setAccessToken, setBanHook, setUnauthorizedHook } from '../api';
+import { defineStore, type Store } from '../../kit/store';
+import { api, errorText, type ApiClient } from '../api';
+import type { Secrets } from '../platform';
 import { SecureStore } from './secure-store';
 import {
   parseUser,
@@ -35,102 +36,106 @@ export interface Session {
 
 export const TOKEN_KEY = 'auth_token';
 
-// Any sign-in or sign-out makes answers started for the previous session stale.
-const sessionGen = createGeneration();
-let restoring: Promise<void> | null = null;
+export interface SessionDeps {
+  api: Pick<ApiClient, 'request' | 'setAccessToken' | 'setUnauthorizedHook' | 'setBanHook'>;
+  secrets: Secrets;
+}
 
-export const SessionStore = defineStore<Session>((set, get) => ({
-  state: 'loading',
-  user: null,
-  token: null,
-  ban: null,
+/** The session over one API client: it hands the client its token and answers the client's sign-out
+ * and ban hooks. */
+export function createSessionStore({ api, secrets }: SessionDeps): Store<Session> {
+  // Any sign-in or sign-out makes answers started for the previous session stale.
+  const sessionGen = createGeneration();
+  let restoring: Promise<void> | null = null;
 
-  restore() {
-    restoring ??= (async () => {
-      const gen = sessionGen.current();
-      let token: string | null = null;
+  const store = defineStore<Session>((set, get) => ({
+    state: 'loading',
+    user: null,
+    token: null,
+    ban: null,
+
+    restore() {
+      restoring ??= (async () => {
+        const gen = sessionGen.current();
+        let token: string | null = null;
+        try {
+          token = await secrets.get(TOKEN_KEY);
+        } catch (e) {
+          console.warn('secure store read failed', e);
+        }
+        if (!token) {
+          set({ state: 'unauthorized', user: null, token: null });
+          return;
+        }
+        api.setAccessToken(token);
+        set({ state: 'authorized', token, user: readCachedUser() ?? placeholderUser });
+        try {
+          const user = parseUser(await api.request('GET', 'auth/me'));
+          if (!user || !sessionGen.isCurrent(gen)) return;
+          writeCachedUser(user);
+          set(user.profile_completed ? { user } : { user, state: 'incomplete' });
+        } catch {
+          // Offline or the service is down: the cached session stays usable; a 401 signed out already.
+        }
+      })();
+      return restoring;
+    },
+
+    async adopt(auth) {
+      sessionGen.next();
       try {
-        token = await SecureStore.get(TOKEN_KEY);
+        await secrets.set(TOKEN_KEY, auth.access_token);
       } catch (e) {
-        console.warn('secure store read failed', e);
+        return errorText(e);
       }
-      if (!token) {
-        set({ state: 'unauthorized', user: null, token: null });
-        return;
-      }
-      setAccessToken(token);
-      set({ state: 'authorized', token, user: readCachedUser() ?? placeholderUser });
+      api.setAccessToken(auth.access_token);
+      writeCachedUser(auth.user);
+      set({
+        state: auth.user.profile_completed ? 'authorized' : 'incomplete',
+        user: auth.user,
+        token: auth.access_token,
+      });
+      return null;
+    },
+
+    async completeProfile(user) {
+      const token = get().token;
+      return token ? get().adopt({ access_token: token, user }) : null;
+    },
+
+    setUser(user) {
+      writeCachedUser(user);
+      set({ user });
+    },
+
+    async logout() {
+      sessionGen.next();
+      api.setAccessToken(null);
+      writeCachedUser(null);
+      set({ state: 'unauthorized', user: null, token: null, ban: null });
       try {
-        const user = parseUser(await apiRequest('GET', 'auth/me'));
-        if (!user || !sessionGen.isCurrent(gen)) return;
-        writeCachedUser(user);
-        set(user.profile_completed ? { user } : { user, state: 'incomplete' });
-      } catch {
-        // Offline or the service is down: the cached session stays usable; a 401 signed out already.
+        await secrets.delete(TOKEN_KEY);
+      } catch (e) {
+        console.warn('secure store delete failed', e);
       }
-    })();
-    return restoring;
-  },
+    },
+  }));
 
-  async adopt(auth) {
-    sessionGen.next();
-    try {
-      await SecureStore.set(TOKEN_KEY, auth.access_token);
-    } catch (e) {
-      return errorText(e);
-    }
-    setAccessToken(auth.access_token);
-    writeCachedUser(auth.user);
-    set({
-      state: auth.user.profile_completed ? 'authorized' : 'incomplete',
-      user: auth.user,
-      token: auth.access_token,
-    });
-    return null;
-  },
+  api.setUnauthorizedHook(() => void store.getState().logout());
+  api.setBanHook((until) => store.setState({ ban: { until } }));
+  return store;
+}
 
-  async completeProfile(user) {
-    const token = get().token;
-    return token ? get().adopt({ access_token: token, user }) : null;
-  },
-
-  setUser(user) {
-    writeCachedUser(user);
-    set({ user });
-  },
-
-  async logout() {
-    sessionGen.next();
-    setAccessToken(null);
-    writeCachedUser(null);
-    set({ state: 'unauthorized', user: null, token: null, ban: null });
-    try {
-      await SecureStore.delete(TOKEN_KEY);
-    } catch (e) {
-      console.warn('secure store delete failed', e);
-    }
-  },
-}));
-
-setUnauthorizedHook(() => void SessionStore.getState().logout());
-setBanHook((until) => SessionStore.setState({ ban: { until } }));
+export const SessionStore = createSessionStore({ api, secrets: SecureStore });
 
 /** Resolves once the start-up restore has decided the state. */
-export function waitRestored(): Promise<void> {
-  if (SessionStore.getState().state !== 'loading') return Promise.resolve();
+export function waitRestored(store: Store<Session> = SessionStore): Promise<void> {
+  if (store.getState().state !== 'loading') return Promise.resolve();
   return new Promise((resolve) => {
-    const unsubscribe = SessionStore.subscribe((s) => {
+    const unsubscribe = store.subscribe((s) => {
       if (s.state === 'loading') return;
       unsubscribe();
       resolve();
     });
   });
-}
-
-/** Test support: a fresh page. */
-export function resetSessionForTests(): void {
-  restoring = null;
-  sessionGen.next();
-  setAccessToken(null);
-  SessionStore.setState({ state: 'loading', user: null, token: null, ban: null });
 }

@@ -1,46 +1,26 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetConnectivityForTests } from '../api/connectivity';
-import { getAccessToken } from '../api/client';
-import { OAuthStore, VERIFIER_KEY, isAuthLink, redeemSignIn, startSignIn } from './oauth';
+import { VERIFIER_KEY, isAuthLink, type Provider } from './oauth';
 import { challengeFor } from './pkce';
-import { SessionStore, resetSessionForTests, waitRestored } from './session-store';
-import { CACHED_USER_KEY, type User } from './user';
+import { waitRestored as waitFor } from './session-store';
+import { CACHED_USER_KEY } from './user';
+import { freshAccount, stubService as service, testUser as user } from '../test-support/service';
 
 const TOKEN = 'zeyo.secure.auth_token';
-const user = (over: Partial<User> = {}): User => ({
-  id: 'u1',
-  name: 'Аня',
-  username: 'anya',
-  avatar_url: null,
-  email: 'anya@example.org',
-  profile_completed: true,
-  dissemination_consent: true,
-  ...over,
-});
 
-/** Routes fetch by "METHOD path" to a status and body; records the calls. */
-function service(routes: Record<string, [number, unknown] | 'fail'>) {
-  const calls: { key: string; body: unknown; auth: string | undefined }[] = [];
-  vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
-    const key = `${init.method ?? 'GET'} ${url.replace(/^.*\/zeyo-api\//, '')}`;
-    const headers = (init.headers ?? {}) as Record<string, string>;
-    calls.push({
-      key,
-      body: init.body ? JSON.parse(String(init.body)) : undefined,
-      auth: headers.Authorization,
-    });
-    const r = routes[key];
-    if (!r || r === 'fail') throw new TypeError('Failed to fetch');
-    return new Response(JSON.stringify(r[1]), { status: r[0] });
-  });
-  return calls;
-}
+// Every test starts a fresh page: its own client, session and sign-in.
+let account = freshAccount();
+let SessionStore = account.session;
+let OAuthStore = account.oauth.store;
+const getAccessToken = () => account.api.getAccessToken();
+const waitRestored = () => waitFor(SessionStore);
+const startSignIn = (provider: Provider) => account.oauth.startSignIn(provider);
+const redeemSignIn = (query: string) => account.oauth.redeemSignIn(query);
 
 beforeEach(() => {
   Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
-  resetConnectivityForTests();
-  resetSessionForTests();
-  OAuthStore.setState({ pending: null, error: null });
+  account = freshAccount();
+  SessionStore = account.session;
+  OAuthStore = account.oauth.store;
 });
 afterEach(() => vi.unstubAllGlobals());
 

@@ -1,6 +1,6 @@
 import type { ComponentType } from 'react';
 import type { IconName } from '../../kit/icons';
-import { defineStore } from '../../kit/store';
+import { defineStore, type Store } from '../../kit/store';
 import type { Platform } from '../platform';
 
 export type SettingsKey =
@@ -60,13 +60,16 @@ export interface SettingsUiState {
   updatesRow: ComponentType | null;
 }
 
-export const SettingsUi = defineStore<SettingsUiState>(() => ({
-  selected: 'account',
-  pages: {},
-  accountData: null,
-  openProfileEditor: null,
-  updatesRow: null,
-}));
+export const createSettingsUiStore = (): Store<SettingsUiState> =>
+  defineStore<SettingsUiState>(() => ({
+    selected: 'account',
+    pages: {},
+    accountData: null,
+    openProfileEditor: null,
+    updatesRow: null,
+  }));
+
+export const SettingsUi = createSettingsUiStore();
 
 export function registerSettingsPage(key: SettingsKey, view: ComponentType): void {
   SettingsUi.setState((s) => ({ pages: { ...s.pages, [key]: view } }));

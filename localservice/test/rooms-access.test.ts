@@ -1,6 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { api, call, control, startTestService, type TestService } from './helpers.ts';
+import { eventApplied, playbackState, savePlayback } from '../src/rooms/media-store.ts';
+import { EVENT_WINDOW } from '../src/rooms/rules.ts';
 import { Client, People, settle } from './rooms-support.ts';
 
 // A room socket lives exactly as long as its owner's access to the room, and a playback change is
@@ -106,5 +108,19 @@ describe('repeated playback changes', () => {
       ['STATE_BROADCAST', 'STATE_BROADCAST'],
     );
     watcher.close();
+  });
+
+  it('forgets event ids only beyond the last 256 of a room', () => {
+    const { db } = svc.ctx;
+    const at = { is_playing: false, anchor_position_ms: 0, anchor_updated_at_ms: 0 };
+    playbackState(db, 'EVENTS', 0);
+    for (let i = 0; i < EVENT_WINDOW + 10; i++) savePlayback(db, 'EVENTS', at, `w${i}`);
+    const known = (id: string) => eventApplied(db, 'EVENTS', id);
+    assert.deepEqual(
+      [known('w0'), known('w9'), known('w10'), known(`w${EVENT_WINDOW + 9}`)],
+      [false, false, true, true],
+    );
+    // Other rooms keep their own.
+    assert.equal(eventApplied(db, 'LATEHI', 'w20'), false);
   });
 });

@@ -53,6 +53,10 @@ export class Client {
   pending(): string[] {
     return this.frames.map((f) => f.type);
   }
+  /** Takes every frame received so far. */
+  drain(): Frame[] {
+    return this.frames.splice(0);
+  }
   send(type: string, payload?: unknown) {
     this.ws.send(JSON.stringify({ type, payload }));
   }
@@ -71,7 +75,10 @@ export class Client {
   }
 }
 
-/** A round trip on the socket: every frame the service sent before it has arrived once it returns. */
+/**
+ * A round trip on the socket: every frame the service sent before it has arrived once it returns.
+ * The clock answers it produces are taken away, so they never show among the frames a test checks.
+ */
 export async function settle(c: Client): Promise<void> {
   const sent = Date.now() + Math.random();
   c.send('TIME_SYNC', { client_sent_ms: sent });

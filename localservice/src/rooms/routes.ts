@@ -13,11 +13,12 @@ import { registerMedia } from './media-routes.ts';
 import { detectSourceType, parseWebLink } from './media-rules.ts';
 import { registerPeople } from './people-routes.ts';
 import { entrant, host, nameInRoom, pictureLink } from './room-access.ts';
-import { checkDescription, checkRoomName, codeFromBytes, NEW_CODE_LENGTH } from './rules.ts';
+import { checkDescription, checkRoomName, codeFromBytes, NEW_CODE_LENGTH, publicListing } from './rules.ts';
 import {
   createRoom,
   deleteRoom,
   getRoom,
+  joinRoom,
   membership,
   publicRooms,
   roomJson,
@@ -85,13 +86,17 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
     async (req) => {
       const user = currentUser(req);
       const q = req.query;
-      const rows = publicRooms(db, {
-        q: q.q,
-        joinableFor: q.joinable_only ? user.id : null,
-        activeOnly: q.active_only,
-        limit: q.limit,
-        offset: q.offset,
-      });
+      const rows = publicListing(
+        publicRooms(db, user.id),
+        {
+          q: q.q,
+          joinableOnly: q.joinable_only,
+          activeOnly: q.active_only,
+          limit: q.limit,
+          offset: q.offset,
+        },
+        user.id,
+      );
       return rows.map((r) => roomJson(db, r, origin(), r.participants_count));
     },
   );
@@ -217,12 +222,15 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
       if (target === user.id) throw badRequest('Вы и так ведущий этой комнаты.');
       const heir = membership(db, room.code, target);
       if (!heir) throw notFound('Такого участника в комнате нет.');
-      setHost(db, room.code, target);
+      db.transaction(() => {
+        setHost(db, room.code, target);
+        // The old host stays in the room, now as one of the participants.
+        if (!membership(db, room.code, user.id))
+          joinRoom(db, room.code, user.id, user.name || 'Гость', ctx.now());
+      })();
       news.system(room.code, `${nameInRoom(heir, null)} теперь ведущий комнаты`);
       news.room(room.code);
       news.participants(room.code);
-      // A host who never sat in the room as a participant has no reason left to be in it.
-      news.recheck(room.code);
       return roomJson(db, getRoom(db, room.code), origin());
     },
   );

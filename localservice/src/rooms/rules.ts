@@ -104,6 +104,52 @@ export function entryRefusal(locked: boolean, s: Standing): string | null {
   return null;
 }
 
+export interface ListingQuery {
+  q: string;
+  joinableOnly: boolean;
+  activeOnly: boolean;
+  limit: number;
+  offset: number;
+}
+
+export interface Listable {
+  code: string;
+  name: string;
+  description: string | null;
+  media_title: string | null;
+  is_locked: number;
+  host_id: string | null;
+  participants_count: number;
+  caller_member: number;
+  caller_banned: number;
+}
+
+/**
+ * The page of open rooms a caller asked for, from all open rooms in their order: a search in the
+ * name, code, description or video title (any case), only rooms the caller may enter now, only
+ * rooms with people in them.
+ */
+export function publicListing<T extends Listable>(
+  rooms: readonly T[],
+  q: ListingQuery,
+  callerId: string,
+): T[] {
+  const needle = q.q.trim().toLowerCase();
+  const found = rooms.filter((r) => {
+    const text = [r.name, r.code, r.description ?? '', r.media_title ?? ''].join('\n').toLowerCase();
+    if (needle && !text.includes(needle)) return false;
+    const owner = r.host_id === callerId;
+    if (
+      q.joinableOnly &&
+      entryRefusal(r.is_locked === 1, { owner, member: false, banned: r.caller_banned === 1 })
+    ) {
+      return false;
+    }
+    return !q.activeOnly || r.participants_count > 0;
+  });
+  return found.slice(q.offset, q.offset + q.limit);
+}
+
 /** Room data (messages, playback, the channel) is for those inside and the host. */
 export const mayUseRoom = (s: Standing): boolean => s.owner || (s.member && !s.banned);
 

@@ -185,47 +185,24 @@ export function upsertRoom(db: Db, room: RoomSetup, at: Date): void {
   })();
 }
 
-export interface PublicQuery {
-  q: string;
-  /** Leave out rooms this user cannot enter now (locked, or banned from). */
-  joinableFor: string | null;
-  activeOnly: boolean;
-  limit: number;
-  offset: number;
-}
+export type ListedRoom = RoomRow & {
+  participants_count: number;
+  caller_member: number;
+  caller_banned: number;
+};
 
-const escapeLike = (s: string) => s.replace(/[\\%_]/g, (c) => `\\${c}`);
-
-/** Open rooms, fullest first, with their head counts. */
-export function publicRooms(db: Db, query: PublicQuery): (RoomRow & { participants_count: number })[] {
-  const like = `%${escapeLike(query.q.trim().toLowerCase())}%`;
+/** Open rooms with their head counts and where the caller stands in each, fullest first. */
+export function publicRooms(db: Db, callerId: string): ListedRoom[] {
   return db
     .prepare(
-      `SELECT r.*, (SELECT COUNT(*) FROM room_participants p WHERE p.room_code = r.code) AS participants_count
-       FROM rooms r
-       WHERE r.is_public = 1
-         AND (? = '%%' OR lower(r.name) LIKE ? ESCAPE '\\' OR lower(r.code) LIKE ? ESCAPE '\\'
-              OR lower(COALESCE(r.description, '')) LIKE ? ESCAPE '\\'
-              OR lower(COALESCE(r.media_title, '')) LIKE ? ESCAPE '\\')
-         AND (? IS NULL OR r.host_id = ? OR (r.is_locked = 0
-              AND NOT EXISTS (SELECT 1 FROM room_bans b WHERE b.room_code = r.code AND b.user_id = ?)))
-         AND (? = 0 OR EXISTS (SELECT 1 FROM room_participants p WHERE p.room_code = r.code))
-       ORDER BY participants_count DESC, r.created_at DESC, r.code
-       LIMIT ? OFFSET ?`,
+      `SELECT r.*,
+         (SELECT COUNT(*) FROM room_participants p WHERE p.room_code = r.code) AS participants_count,
+         EXISTS (SELECT 1 FROM room_participants p WHERE p.room_code = r.code AND p.user_id = ?) AS caller_member,
+         EXISTS (SELECT 1 FROM room_bans b WHERE b.room_code = r.code AND b.user_id = ?) AS caller_banned
+       FROM rooms r WHERE r.is_public = 1
+       ORDER BY participants_count DESC, r.created_at DESC, r.code`,
     )
-    .all(
-      like,
-      like,
-      like,
-      like,
-      like,
-      query.joinableFor,
-      query.joinableFor,
-      query.joinableFor,
-      +query.activeOnly,
-      query.limit,
-      query.offset,
-    ) as (RoomRow & { participants_count: number })[];
+    .all(callerId, callerId) as ListedRoom[];
 }
 
 // Records as clients read them.

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { api, call, control, startTestService, type TestService } from './helpers.ts';
+import { api, call, control } from './helpers.ts';
 import { eventApplied, playbackState, savePlayback } from '../src/rooms/media-store.ts';
 import { EVENT_WINDOW } from '../src/rooms/rules.ts';
 import { Client, People, settle } from './rooms-support.ts';
@@ -8,17 +8,13 @@ import { Client, People, settle } from './rooms-support.ts';
 // A room socket lives exactly as long as its owner's access to the room, and a playback change is
 // applied once however late its repeat arrives.
 
-let svc: TestService;
-let people: People;
-before(async () => {
-  svc = await startTestService();
-  people = await new People(svc).signInAll();
-});
-after(() => svc.stop());
+const people = new People();
+before(() => people.start());
+after(() => people.stop());
 
 type Victim = { id: string; token: string };
 const as = (v: Victim, method: string, path: string, body?: unknown) =>
-  call(method, api(svc, path), { token: v.token, body });
+  call(method, api(people.svc, path), { token: v.token, body });
 
 describe('room sockets end with access', () => {
   it('closes the sockets of whoever loses the room, however it happens', async () => {
@@ -34,8 +30,12 @@ describe('room sockets end with access', () => {
         (code, v) => people.call('demo-anya', 'POST', `rooms/${code}/blocked-users`, { user_id: v.id }),
         4403,
       ],
-      ['is banned from the service', (_c, v) => control(svc, 'ban', { user_id: v.id, until: null }), 4403],
-      ['has every token revoked', (_c, v) => control(svc, 'revoke-tokens', { user_id: v.id }), 4403],
+      [
+        'is banned from the service',
+        (_c, v) => control(people.svc, 'ban', { user_id: v.id, until: null }),
+        4403,
+      ],
+      ['has every token revoked', (_c, v) => control(people.svc, 'revoke-tokens', { user_id: v.id }), 4403],
       ['deletes the account', (_c, v) => as(v, 'DELETE', 'auth/me'), 4403],
       ['sees the room deleted', (code) => people.call('demo-anya', 'DELETE', `rooms/${code}`), 4404],
     ];
@@ -48,7 +48,7 @@ describe('room sockets end with access', () => {
       );
       const host = people.socket(room, 'demo-anya');
       await host.hello();
-      const sock = new Client(svc, room, victim.token);
+      const sock = new Client(people.svc, room, victim.token);
       await sock.hello();
       await end(room, victim);
       assert.equal(await sock.closedWithin(), code, what);
@@ -111,7 +111,7 @@ describe('repeated playback changes', () => {
   });
 
   it('forgets event ids only beyond the last 256 of a room', () => {
-    const { db } = svc.ctx;
+    const { db } = people.svc.ctx;
     const at = { is_playing: false, anchor_position_ms: 0, anchor_updated_at_ms: 0 };
     playbackState(db, 'EVENTS', 0);
     for (let i = 0; i < EVENT_WINDOW + 10; i++) savePlayback(db, 'EVENTS', at, `w${i}`);

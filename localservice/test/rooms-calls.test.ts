@@ -1,18 +1,14 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { control, hasCyrillic, startTestService, type TestService } from './helpers.ts';
+import { control, hasCyrillic } from './helpers.ts';
 import { Client, People, type Person } from './rooms-support.ts';
 
 // Every room call, walked as tables: who calls what with which body, and what comes back. Rows run
 // in order; `{name}` in a path or body stands for a value an earlier row kept in the scene.
 
-let svc: TestService;
-let people: People;
-before(async () => {
-  svc = await startTestService();
-  people = await new People(svc).signInAll();
-});
-after(() => svc.stop());
+const people = new People();
+before(() => people.start());
+after(() => people.stop());
 
 type Scene = Record<string, string>;
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
@@ -303,7 +299,7 @@ describe("the host's controls", () => {
       scene,
     );
     // The banned one's room socket is refused too.
-    const banned = new Client(svc, scene.room, people.tokens['demo-liza']);
+    const banned = new Client(people.svc, scene.room, people.tokens['demo-liza']);
     assert.equal(await banned.closedWithin(), 4403);
     await walk(
       [
@@ -528,7 +524,7 @@ describe('room chat, blocks and reports', () => {
       ],
       scene,
     );
-    const kept = svc.ctx.db
+    const kept = people.svc.ctx.db
       .prepare(
         "SELECT target_type, target_id, reason FROM reports WHERE reporter_id = 'demo-mark' ORDER BY id",
       )
@@ -631,7 +627,9 @@ describe('playlist, playback and the film', () => {
           { duration_seconds: 30 },
           204,
           (_j, s) => {
-            const row = svc.ctx.db.prepare('SELECT duration_ms FROM room_queue WHERE id = ?').get(s.first);
+            const row = people.svc.ctx.db
+              .prepare('SELECT duration_ms FROM room_queue WHERE id = ?')
+              .get(s.first);
             assert.deepEqual(row, { duration_ms: 600400 });
           },
         ],
@@ -690,7 +688,7 @@ describe('playlist, playback and the film', () => {
               [j.seq, j.media_epoch, j.is_playing, j.anchor_position_ms, j.playback_rate],
               [0, 0, false, 0, 1],
             );
-            assert.equal(j.video_url, `${svc.origin}/zeyo-media/clip-120s.mp4`);
+            assert.equal(j.video_url, `${people.svc.origin}/zeyo-media/clip-120s.mp4`);
             s.seq = String(j.seq);
           },
         ],
@@ -772,7 +770,7 @@ describe('playlist, playback and the film', () => {
   });
 
   it('builds test rooms with a link, a playlist and visibility, and moves them on when asked', async () => {
-    const made = await control(svc, 'rooms', {
+    const made = await control(people.svc, 'rooms', {
       code: 'MADE1',
       name: 'Сделано',
       host_id: 'demo-anya',
@@ -786,21 +784,26 @@ describe('playlist, playback and the film', () => {
       [room.is_public, room.playback_source, room.current_media.source_type],
       [false, 'rutube', 'rutube_video'],
     );
-    const moved = await control(svc, 'rooms/MADE1/advance');
+    const moved = await control(people.svc, 'rooms/MADE1/advance');
     assert.deepEqual(
       [moved.json.result, moved.json.snapshot.video_url],
-      ['next', `${svc.origin}/zeyo-media/clip-6s.mp4`],
+      ['next', `${people.svc.origin}/zeyo-media/clip-6s.mp4`],
     );
     // The last video: the room stops at its end, and then there is nothing left to move on from.
-    assert.equal((await control(svc, 'rooms/MADE1/advance')).json.result, 'end');
-    assert.equal((await control(svc, 'rooms/MADE1/advance')).json.result, 'none');
+    assert.equal((await control(people.svc, 'rooms/MADE1/advance')).json.result, 'end');
+    assert.equal((await control(people.svc, 'rooms/MADE1/advance')).json.result, 'none');
     assert.equal(
-      (await control(svc, 'rooms', { code: 'MADE2', name: 'x', video: { source_value: '/zeyo-media/../x' } }))
-        .status,
+      (
+        await control(people.svc, 'rooms', {
+          code: 'MADE2',
+          name: 'x',
+          video: { source_value: '/zeyo-media/../x' },
+        })
+      ).status,
       400,
     );
     assert.equal(
-      (await control(svc, 'rooms/answer-delay', { path_prefix: 'auth/me', delay_ms: 10 })).status,
+      (await control(people.svc, 'rooms/answer-delay', { path_prefix: 'auth/me', delay_ms: 10 })).status,
       400,
     );
   });

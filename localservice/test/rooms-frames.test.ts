@@ -1,17 +1,13 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { control, startTestService, type TestService } from './helpers.ts';
+import { control } from './helpers.ts';
 import { Client, People, settle, type Frame, type Person } from './rooms-support.ts';
 
 // Every frame of the room channel: sent when it should be, and only to those it concerns.
 
-let svc: TestService;
-let people: People;
-before(async () => {
-  svc = await startTestService();
-  people = await new People(svc).signInAll();
-});
-after(() => svc.stop());
+const people = new People();
+before(() => people.start());
+after(() => people.stop());
 
 /** Waits until each socket has everything sent so far, then takes its frames. */
 async function heard(clients: Record<string, Client>): Promise<Record<string, Frame[]>> {
@@ -156,7 +152,7 @@ describe('room frames', () => {
       ],
       [
         'the playlist moves on',
-        () => control(svc, `rooms/${room}/advance`),
+        () => control(people.svc, `rooms/${room}/advance`),
         inRoom(newVideo),
         (f) => {
           const [state, queue, changed] = f.mark;
@@ -219,7 +215,7 @@ describe('room frames', () => {
     const mark = people.socket(room, 'demo-mark');
     const start = await mark.hello();
     const first = (await people.call('demo-mark', 'GET', `rooms/${room}`)).json.current_media;
-    assert.equal(first.source_value, `${svc.origin}/zeyo-media/clip-6s.mp4`);
+    assert.equal(first.source_value, `${people.svc.origin}/zeyo-media/clip-6s.mp4`);
     const play = await people.call('demo-anya', 'POST', `rooms/${room}/playback`, {
       op: 'play',
       is_playing: true,
@@ -274,7 +270,7 @@ describe('room frames', () => {
     const room = await people.room('RACE', { participant_ids: ['demo-mark'] });
     const mark = people.socket(room, 'demo-mark');
     const state = await mark.hello();
-    const armed = await control(svc, 'rooms/answer-delay', {
+    const armed = await control(people.svc, 'rooms/answer-delay', {
       path_prefix: `rooms/${room}/playback`,
       delay_ms: 400,
       count: 1,
@@ -307,7 +303,7 @@ describe('room frames', () => {
     const room = await people.room('BACK', { participant_ids: ['demo-mark'] });
     const first = people.socket(room, 'demo-mark');
     const state = await first.hello();
-    await control(svc, 'faults', { drop_sockets: true });
+    await control(people.svc, 'faults', { drop_sockets: true });
     await first.closedWithin();
     const change = await people.call('demo-anya', 'POST', `rooms/${room}/playback`, {
       op: 'seek',

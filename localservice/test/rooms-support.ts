@@ -1,6 +1,15 @@
 import { WebSocket } from 'ws';
 import { createUser } from '../src/users/store.ts';
-import { api, APP_ORIGIN, call, control, signIn, type Answer, type TestService } from './helpers.ts';
+import {
+  api,
+  APP_ORIGIN,
+  call,
+  control,
+  signIn,
+  startTestService,
+  type Answer,
+  type TestService,
+} from './helpers.ts';
 
 // What the room suites share: signed-in demo people, their calls, and a room socket that records
 // every frame it gets.
@@ -88,13 +97,21 @@ export async function settle(c: Client): Promise<void> {
   }
 }
 
-/** Signed-in demo people and their calls against one service. */
+/** A service of a suite's own, the demo people signed in to it, and their calls. */
 export class People {
   readonly tokens = {} as Record<Person, string>;
-  constructor(readonly svc: TestService) {}
-  async signInAll(): Promise<this> {
-    for (const id of PEOPLE) this.tokens[id] = (await signIn(this.svc, id)).access_token;
-    return this;
+  private running: TestService | null = null;
+  get svc(): TestService {
+    if (!this.running) throw new Error('the service has not been started');
+    return this.running;
+  }
+  /** For `before`: a fresh service on a free loopback port, everyone signed in. */
+  async start(): Promise<void> {
+    this.running = await startTestService();
+    for (const id of PEOPLE) this.tokens[id] = (await signIn(this.running, id)).access_token;
+  }
+  stop(): Promise<void> | undefined {
+    return this.running?.stop();
   }
   call(who: Person, method: string, path: string, body?: unknown): Promise<Answer> {
     return call(method, api(this.svc, path), { token: this.tokens[who], body });

@@ -2,12 +2,14 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '@fontsource-variable/manrope';
 import '../kit/styles.css';
+import { choosePlatform } from '../core/platform';
 import { startPrefs } from '../core/prefs/prefs-store';
 import { startTheme } from '../core/prefs/theme-store';
 import { PickerBar } from './picker-bar';
 import { siteFromQuery } from './picker-rules';
 
 // The same look as the main page: its theme and appearance preferences.
+choosePlatform();
 startTheme();
 startPrefs();
 

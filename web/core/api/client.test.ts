@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createApiClient, type ApiClient } from './client';
 import { createConnectivityStore } from './connectivity';
 import { ApiError, NetworkError, errorText } from './errors';
+import { stubService, type Reply } from '../test-support/service';
 
 const unexpected = (): never => {
   throw new Error('expected a failure');
@@ -20,24 +21,10 @@ const failureCount = () => ConnectivityStore.getState().failureCount();
 const onConnectivityRestored = (listener: () => void) => ConnectivityStore.getState().onRestored(listener);
 const startConnectivityWatch = (address: string) => ConnectivityStore.getState().startWatch(address);
 
-type Answer = number | { status: number; body?: unknown } | 'fail' | 'hang';
-
 /** A fetch that answers from a script, one entry per call, and records what was sent. */
-function scriptFetch(...answers: Answer[]) {
-  const calls: { url: string; init: RequestInit }[] = [];
-  const fn = vi.fn(async (url: string, init: RequestInit = {}) => {
-    calls.push({ url, init });
-    const a = answers.shift() ?? 200;
-    if (a === 'fail') throw new TypeError('Failed to fetch');
-    if (a === 'hang')
-      return new Promise<Response>((_, reject) =>
-        init.signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))),
-      );
-    const { status, body } = typeof a === 'number' ? { status: a, body: { ok: a } } : a;
-    return new Response(status === 204 ? null : JSON.stringify(body ?? null), { status });
-  });
-  vi.stubGlobal('fetch', fn);
-  return { fn, calls };
+function scriptFetch(...answers: Reply[]) {
+  const calls = stubService(() => answers.shift() ?? 200);
+  return { fn: vi.mocked(fetch), calls };
 }
 
 let online = true;
@@ -123,11 +110,7 @@ describe('apiRequest', () => {
     ['object detail', 403, { detail: { code: 'x' } }, 'Нет доступа.'],
     ['unreadable body', 429, 'not json', 'Слишком много запросов. Подожди немного и попробуй снова.'],
   ])('%s', async (_name, status, body, text) => {
-    vi.stubGlobal('fetch', async () =>
-      typeof body === 'string'
-        ? new Response(body, { status })
-        : new Response(JSON.stringify(body), { status }),
-    );
+    stubService(() => (typeof body === 'string' ? new Response(body, { status }) : [status, body]));
     const err = await apiRequest('PATCH', 'users/me', {}).then(unexpected, asError);
     expect(errorText(err)).toBe(text);
   });

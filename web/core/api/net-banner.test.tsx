@@ -2,6 +2,7 @@ import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { createConnectivityStore } from './connectivity';
 import { NetBanner as AppNetBanner } from './net-banner';
+import { stubService, type Reply } from '../test-support/service';
 
 let ConnectivityStore = createConnectivityStore({
   healthAddress: () => 'http://127.0.0.1:8787/zeyo-api/health',
@@ -33,7 +34,7 @@ it('walks through offline, server down with a retry, and a 2.5 s "restored" stri
   act(() => changeState('serverDown'));
   expect(screen.getByRole('status').textContent).toContain('Сервер не отвечает. Пробуем снова…');
   let answer!: (r: Response) => void;
-  vi.stubGlobal('fetch', () => new Promise<Response>((r) => (answer = r)));
+  stubService(() => new Promise<Reply>((r) => (answer = r)));
   fireEvent.click(screen.getByRole('button', { name: 'Повторить' }));
   const busy = screen.getByRole('button', { name: 'Проверяем…' }) as HTMLButtonElement;
   expect(busy.disabled).toBe(true);

@@ -28,7 +28,11 @@ beforeEach(() => {
   resetStore(SessionStore);
   resetStore(OAuthStore);
   answer = async () => new Response('{}', { status: 500 });
-  sent = stubService((key) => answer(key));
+  sent = [];
+  stubService((key, call) => {
+    sent.push({ key, body: call.body });
+    return answer(key);
+  });
   vi.stubGlobal('open', vi.fn());
 });
 afterEach(() => vi.unstubAllGlobals());

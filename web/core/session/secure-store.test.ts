@@ -1,7 +1,7 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import { SecureStore } from './secure-store';
 import { fakeShell } from '../test-support/fake-shell';
-import { freshAccount } from '../test-support/service';
+import { freshAccount, stubService } from '../test-support/service';
 
 const shell = fakeShell();
 
@@ -45,10 +45,9 @@ it('a credential store that cannot be read at start means signed out, and says s
     throw new Error('Хранилище ключей заперто');
   };
   const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-  const fetch = vi.fn();
-  vi.stubGlobal('fetch', fetch);
+  stubService({});
   await SessionStore.getState().restore();
   expect(SessionStore.getState().state).toBe('unauthorized');
   expect(warn).toHaveBeenCalledWith('secure store read failed', expect.any(Error));
-  expect(fetch).not.toHaveBeenCalled();
+  expect(vi.mocked(fetch)).not.toHaveBeenCalled();
 });

@@ -19,35 +19,59 @@ export const testUser = (over: Partial<User> = {}): User => ({
   ...over,
 });
 
-/** A status and JSON body, a ready answer, or a failed connection. */
-export type Reply = [status: number, body: unknown] | Response | 'fail';
+/**
+ * A status and JSON body, a bare status (its body `{ ok: status }`), a ready answer, a failed
+ * connection, or no answer until the request is aborted.
+ */
+export type Reply =
+  [status: number, body: unknown] | { status: number; body?: unknown } | number | Response | 'fail' | 'hang';
 
 export interface ServiceCall {
   /** "METHOD path" with the path relative to the API base, e.g. "POST auth/oauth/redeem". */
   key: string;
   body: unknown;
   auth: string | undefined;
+  url: string;
+  init: RequestInit;
+}
+
+function respond(reply: Reply, init: RequestInit): Promise<Response> | Response {
+  if (reply === 'fail') throw new TypeError('Failed to fetch');
+  if (reply === 'hang') {
+    return new Promise<Response>((_, reject) =>
+      init.signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))),
+    );
+  }
+  if (reply instanceof Response) return reply;
+  const [status, body] =
+    typeof reply === 'number'
+      ? [reply, { ok: reply }]
+      : Array.isArray(reply)
+        ? reply
+        : [reply.status, reply.body];
+  return new Response(status === 204 ? null : JSON.stringify(body ?? null), { status });
 }
 
 /**
  * The service as fetch sees it: answers by "METHOD path" from a table (a missing entry fails to
  * connect) or from a function, and records every call.
  */
-export function stubService(answer: Record<string, Reply> | ((key: string) => Reply | Promise<Reply>)) {
+export function stubService(
+  answer: Record<string, Reply> | ((key: string, call: ServiceCall) => Reply | Promise<Reply>),
+): ServiceCall[] {
   const calls: ServiceCall[] = [];
-  vi.stubGlobal('fetch', async (url: string, init: RequestInit = {}) => {
-    const key = `${init.method ?? 'GET'} ${url.replace(/^.*\/zeyo-api\//, '')}`;
-    const headers = (init.headers ?? {}) as Record<string, string>;
-    calls.push({
-      key,
-      body: init.body ? JSON.parse(String(init.body)) : undefined,
-      auth: headers.Authorization,
-    });
-    const reply = typeof answer === 'function' ? await answer(key) : (answer[key] ?? 'fail');
-    if (reply === 'fail') throw new TypeError('Failed to fetch');
-    if (reply instanceof Response) return reply;
-    return new Response(JSON.stringify(reply[1]), { status: reply[0] });
-  });
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async (url: string, init: RequestInit = {}) => {
+      const key = `${init.method ?? 'GET'} ${url.replace(/^.*\/zeyo-api\//, '')}`;
+      const headers = (init.headers ?? {}) as Record<string, string>;
+      const body = typeof init.body === 'string' ? JSON.parse(init.body) : undefined;
+      const call: ServiceCall = { key, body, auth: headers.Authorization, url, init };
+      calls.push(call);
+      const reply = typeof answer === 'function' ? await answer(key, call) : (answer[key] ?? 'fail');
+      return respond(reply, init);
+    }),
+  );
   return calls;
 }
 

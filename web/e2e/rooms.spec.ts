@@ -1,3 +1,4 @@
+import { signInAs as signInOnService } from '../../localservice/test-support/session.ts';
 import { expect, signInAs, snapshot, test } from './fixtures';
 
 // Two people on two computers: each browser context is one user with its own storage and socket.
@@ -32,4 +33,24 @@ test('two people in one room see each other live, and leaving takes one of them 
   await expect(anya.getByText('1 участник: Аня')).toBeVisible();
   await anyaCtx.close();
   await markCtx.close();
+});
+
+test('a participant the host removes is taken out of the room and told why', async ({ page, service }) => {
+  await service.control('POST', 'rooms', { code: 'KINO8', name: 'Кино у Лизы', host_id: 'demo-liza' });
+  await page.goto('/');
+  await signInAs(page, 'Марк');
+  await page.goto('/room/kino8');
+  const title = page.locator('.frame-toolbar__title');
+  await expect(title).toHaveText('Кино у Лизы');
+  await expect(page.getByRole('status').filter({ hasText: 'Связь с комнатой есть' })).toBeVisible();
+
+  // Лиза, the host, removes him from her own computer.
+  const liza = await signInOnService(service.origin, 'demo-liza');
+  const res = await fetch(`${service.origin}/zeyo-api/rooms/KINO8/participants/demo-mark`, {
+    method: 'DELETE',
+    headers: { authorization: `Bearer ${liza.access_token}` },
+  });
+  expect(res.status).toBe(204);
+  await expect(title).toHaveText('Комнаты');
+  await expect(page.getByRole('alert')).toHaveText('Вы больше не участник этой комнаты.');
 });

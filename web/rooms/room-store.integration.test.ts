@@ -1,96 +1,18 @@
 // @vitest-environment node
 // The room state and its channel against a real stand-in: real HTTP, real WebSockets, real SQLite.
 // Node's own environment, so that the sockets are Node's WebSocket client with its own events.
-import { createHash, randomBytes } from 'node:crypto';
-import { WebSocket } from 'undici';
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { startLocalService, type LocalService } from '../../localservice/test-support/start';
-import { setAccessToken } from '../core/api';
-import { SessionStore } from '../core/session/session-store';
-import type { User } from '../core/session/user';
-import { RoomApi } from './api';
-import { ServerClock } from './clock';
-import { RoomChannel, type SocketLike } from './channel/room-channel';
-import type { ServerFrame } from './channel/frames';
-import { createRoomStore, sessionReader } from './room-store';
-import { pageTimers } from './timers';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { makeRoomStore, startStandIn, waitFor, type Person } from './testing/stand-in';
 
-let svc: LocalService;
-const tokens: Record<string, string> = {};
-
-async function signIn(userId: string): Promise<{ access_token: string; user: User }> {
-  const verifier = randomBytes(48).toString('base64url');
-  const challenge = createHash('sha256').update(verifier).digest('base64url');
-  const start = await (await post('zeyo-api/auth/oauth/yandex/start', { app_challenge: challenge })).json();
-  const flow = new URL(start.url).searchParams.get('flow')!;
-  const page = await (
-    await fetch(`${svc.origin}/zeyo-auth/local/choose`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/x-www-form-urlencoded' },
-      body: new URLSearchParams({ flow, user_id: userId }).toString(),
-    })
-  ).text();
-  const ticket = decodeURIComponent(/zeyo:\/\/auth\?ticket=([^"&]+)/.exec(page)![1]);
-  const body = { ticket, app_verifier: verifier, dissemination_consent: true };
-  return (await post('zeyo-api/auth/oauth/redeem', body)).json();
-}
-
-function post(path: string, body: unknown, token?: string, method = 'POST') {
-  const headers: Record<string, string> = { 'content-type': 'application/json' };
-  if (token) headers.authorization = `Bearer ${token}`;
-  return fetch(`${svc.origin}/${path}`, { method, headers, body: JSON.stringify(body) });
-}
-const control = (path: string, body: unknown) =>
-  fetch(`${svc.origin}/zeyo-api/__test/${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json', 'x-zeyo-test-secret': svc.secret },
-    body: JSON.stringify(body),
-  });
-
-// The shared test set-up clears local storage after every test; Node has none of its own.
-const stored = new Map<string, string>();
-(globalThis as { localStorage?: unknown }).localStorage = {
-  getItem: (k: string) => stored.get(k) ?? null,
-  setItem: (k: string, v: string) => void stored.set(k, String(v)),
-  removeItem: (k: string) => void stored.delete(k),
-  clear: () => stored.clear(),
-};
-
-const socket = (url: string) => new WebSocket(url) as unknown as SocketLike;
-const clock = new ServerClock();
-const RoomStore = createRoomStore({
-  channel: new RoomChannel(socket),
-  clock,
-  api: RoomApi,
-  timers: pageTimers,
-  session: sessionReader,
-});
-
+const standIn = startStandIn();
+const RoomStore = makeRoomStore();
+const post = (path: string, body: unknown, who: Person, method = 'POST') =>
+  standIn.call(who, method, path, body);
+const control = standIn.control;
 /** Марк, on his own computer: a raw channel and his own token. */
-function markChannel(code: string) {
-  const frames: ServerFrame[] = [];
-  const channel = new RoomChannel(socket);
-  channel.onMessage((m) => frames.push(m));
-  channel.connect(code, tokens['demo-mark']);
-  return { channel, frames };
-}
+const markChannel = (code: string) => standIn.channel('demo-mark', code);
 
 beforeAll(async () => {
-  svc = await startLocalService();
-  // The page as the shell shows it: the bridge names the service.
-  (globalThis as { window?: unknown }).window = {};
-  window.__ZEYO_BRIDGE__ = {
-    serviceOrigin: svc.origin,
-    windowLabel: 'main',
-    invoke: () => Promise.reject(new Error('no shell here')),
-    listen: () => () => {},
-    emit: () => Promise.resolve(),
-  };
-  for (const id of ['demo-anya', 'demo-mark', 'demo-liza']) tokens[id] = (await signIn(id)).access_token;
-  const anya = await signIn('demo-anya');
-  SessionStore.setState({ state: 'authorized', user: anya.user, token: anya.access_token });
-  setAccessToken(anya.access_token);
-  tokens['demo-anya'] = anya.access_token;
   // Лиза hosts: Аня is an ordinary participant there, with rights Лиза can take away.
   await control('rooms', {
     code: 'KINO7',
@@ -98,17 +20,11 @@ beforeAll(async () => {
     host_id: 'demo-liza',
     participant_ids: ['demo-mark'],
   });
-}, 60_000);
+});
 
 afterEach(async () => {
   await RoomStore.getState().leave();
 });
-afterAll(async () => {
-  await svc?.stop();
-  delete (globalThis as { window?: unknown }).window;
-});
-
-const waitFor = <T>(fn: () => T) => vi.waitFor(fn, { timeout: 8000, interval: 20 });
 
 describe('joining and leaving', () => {
   it('enters the room whose code is the trimmed upper-cased text, connects and gets the state', async () => {
@@ -132,11 +48,7 @@ describe('joining and leaving', () => {
       status: 'disconnected',
       participants: [],
     });
-    const list = await (
-      await fetch(`${svc.origin}/zeyo-api/rooms/KINO7/participants`, {
-        headers: { authorization: `Bearer ${tokens['demo-mark']}` },
-      })
-    ).json();
+    const list = await (await standIn.call('demo-mark', 'GET', 'rooms/KINO7/participants')).json();
     expect(list.map((p: { user_id: string }) => p.user_id)).toEqual(['demo-mark']);
 
     const pending = RoomStore.getState().join('KINO7');
@@ -174,9 +86,9 @@ describe('playback between two people', () => {
 
     // Марк pauses from his side; Аня's state follows the broadcast.
     const res = await post(
-      'zeyo-api/rooms/KINO7/playback',
+      'rooms/KINO7/playback',
       { op: 'pause', is_playing: false, position_seconds: 50, base_seq: accepted.seq, media_epoch: 0 },
-      tokens['demo-mark'],
+      'demo-mark',
     );
     expect(res.status).toBe(200);
     await waitFor(() =>
@@ -195,9 +107,9 @@ describe('playback between two people', () => {
     const held = RoomStore.getState().playback!;
     // Pretend a newer state never reached us: the first attempt is refused as stale, the retry wins.
     const res = await post(
-      'zeyo-api/rooms/KINO7/playback',
+      'rooms/KINO7/playback',
       { op: 'seek', is_playing: held.is_playing, position_seconds: 5, base_seq: held.seq, media_epoch: 0 },
-      tokens['demo-mark'],
+      'demo-mark',
     );
     expect(res.status).toBe(200);
     RoomStore.setState({ playback: held });
@@ -206,9 +118,9 @@ describe('playback between two people', () => {
     expect(RoomStore.getState().playback).toMatchObject({ seq: held.seq + 2, anchor_position_ms: 90_000 });
 
     const taken = await post(
-      'zeyo-api/rooms/KINO7/participants/demo-anya/permissions',
+      'rooms/KINO7/participants/demo-anya/permissions',
       { can_pause: false },
-      tokens['demo-liza'],
+      'demo-liza',
       'PATCH',
     );
     expect(taken.status).toBe(200);
@@ -238,7 +150,7 @@ describe('a participant the host removes', () => {
   it('is out of the room within 2 s with a sentence', async () => {
     await RoomStore.getState().join('KINO7');
     await waitFor(() => expect(RoomStore.getState().status).toBe('connected'));
-    const res = await post('zeyo-api/rooms/KINO7/participants/demo-anya', {}, tokens['demo-liza'], 'DELETE');
+    const res = await post('rooms/KINO7/participants/demo-anya', {}, 'demo-liza', 'DELETE');
     expect(res.status).toBe(204);
     await vi.waitFor(
       () =>
@@ -249,5 +161,59 @@ describe('a participant the host removes', () => {
         }),
       { timeout: 2000, interval: 20 },
     );
+  });
+});
+
+describe('a short drop', () => {
+  // Back after 2 s, before the chat poll (every 2.5 s) ever ran: what the channel announced to
+  // nobody meanwhile must still arrive.
+  it('brings, within 1 s of connecting again, who came in and what they wrote meanwhile', async () => {
+    await control('rooms', { code: 'DROP1', name: 'Обрыв', host_id: 'demo-mark' });
+    await RoomStore.getState().join('DROP1');
+    await waitFor(() => expect(RoomStore.getState().status).toBe('connected'));
+    await control('faults', { drop_sockets: true });
+    await waitFor(() => expect(RoomStore.getState().status).not.toBe('connected'));
+    expect((await post('rooms/DROP1/participants', { display_name: 'Лиза' }, 'demo-liza')).status).toBe(200);
+    expect((await post('rooms/DROP1/messages', { text: 'Я тут' }, 'demo-liza')).status).toBe(200);
+    expect(RoomStore.getState().status).not.toBe('connected');
+    await waitFor(() => expect(RoomStore.getState().status).toBe('connected'), 4000);
+    await waitFor(() => {
+      const s = RoomStore.getState();
+      expect(s.participants.map((p) => p.user_id)).toContain('demo-liza');
+      expect(s.messages.map((m) => m.text)).toContain('Я тут');
+    }, 1000);
+  });
+});
+
+describe('an answer overtaken by a broadcast', () => {
+  it('keeps the newer state when the answer to its own change comes last', async () => {
+    await control('rooms', {
+      code: 'ORDR1',
+      name: 'Порядок',
+      host_id: 'demo-mark',
+      participant_ids: ['demo-anya'],
+    });
+    const rights = { can_seek: true, can_pause: true };
+    expect(
+      (await post('rooms/ORDR1/participants/demo-anya/permissions', rights, 'demo-mark', 'PATCH')).status,
+    ).toBe(200);
+    await RoomStore.getState().join('ORDR1');
+    await waitFor(() => expect(RoomStore.getState().playback).not.toBeNull());
+    const n = RoomStore.getState().playback!;
+    // Аня's change is applied at once, but its answer is held back for a second.
+    await control('rooms/answer-delay', { path_prefix: 'rooms/ORDR1/playback', delay_ms: 1000, count: 1 });
+    const pending = RoomStore.getState().control('play', true, 0);
+    await waitFor(() => expect(RoomStore.getState().playback?.seq).toBe(n.seq + 1));
+    const pause = {
+      op: 'pause',
+      is_playing: false,
+      position_seconds: 0,
+      base_seq: n.seq + 1,
+      media_epoch: n.media_epoch,
+    };
+    expect((await post('rooms/ORDR1/playback', pause, 'demo-mark')).status).toBe(200);
+    await waitFor(() => expect(RoomStore.getState().playback?.seq).toBe(n.seq + 2));
+    expect(await pending).toBeNull();
+    expect(RoomStore.getState().playback).toMatchObject({ seq: n.seq + 2, is_playing: false });
   });
 });

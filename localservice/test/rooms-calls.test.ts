@@ -257,7 +257,7 @@ describe("the host's controls", () => {
         ],
 
         notHost('PATCH', 'rooms/{room}/owner', { new_owner_user_id: 'demo-mark' }),
-        ['demo-anya', 'PATCH', 'rooms/{room}/owner', { new_owner_user_id: 'demo-anya' }, 400],
+        ['demo-anya', 'PATCH', 'rooms/{room}/owner', { new_owner_user_id: 'demo-anya' }, 403],
         ['demo-anya', 'PATCH', 'rooms/{room}/owner', { new_owner_user_id: 'demo-timur' }, 404],
         [
           'demo-anya',
@@ -278,7 +278,7 @@ describe("the host's controls", () => {
         ['demo-liza', 'POST', 'rooms/{room}/participants', { display_name: 'Лиза' }, 200],
 
         notHost('POST', 'rooms/{room}/blocked-users', { user_id: 'demo-liza' }),
-        ['demo-anya', 'POST', 'rooms/{room}/blocked-users', { user_id: 'demo-anya' }, 400],
+        ['demo-anya', 'POST', 'rooms/{room}/blocked-users', { user_id: 'demo-anya' }, 403],
         ['demo-anya', 'POST', 'rooms/{room}/blocked-users', { user_id: 'nobody' }, 404],
         [
           'demo-anya',
@@ -470,7 +470,7 @@ describe('room chat, blocks and reports', () => {
           },
         ],
 
-        ['demo-mark', 'POST', 'rooms/{room}/messages/{hello}/report', { reason: null }, 400],
+        ['demo-mark', 'POST', 'rooms/{room}/messages/{hello}/report', { reason: null }, 403],
         ['demo-anya', 'POST', 'rooms/{room}/messages/{hello}/report', { reason: null }, 204],
         ['demo-anya', 'POST', 'rooms/{room}/messages/{elsewhere}/report', { reason: null }, 404],
         ['demo-timur', 'POST', 'rooms/{room}/messages/{hello}/report', { reason: null }, 403],
@@ -486,7 +486,7 @@ describe('room chat, blocks and reports', () => {
         ['demo-anya', 'GET', 'users/me/blocks', undefined, 200, (j) => assert.deepEqual(j, [])],
         ['demo-anya', 'POST', 'users/demo-mark/block', undefined, 204],
         ['demo-anya', 'POST', 'users/demo-mark/block', undefined, 204],
-        ['demo-anya', 'POST', 'users/demo-anya/block', undefined, 400],
+        ['demo-anya', 'POST', 'users/demo-anya/block', undefined, 403],
         ['demo-anya', 'POST', 'users/nobody/block', undefined, 404],
         [
           'demo-anya',
@@ -514,10 +514,10 @@ describe('room chat, blocks and reports', () => {
           { target_type: 'room', target_id: 'report', reason: 'Оскорбления или спам' },
           204,
         ],
-        ['demo-anya', 'POST', 'reports', { target_type: 'room', target_id: 'REPORT', reason: null }, 400],
+        ['demo-anya', 'POST', 'reports', { target_type: 'room', target_id: 'REPORT', reason: null }, 403],
         ['demo-mark', 'POST', 'reports', { target_type: 'room', target_id: 'NOSUCH', reason: null }, 404],
         ['demo-mark', 'POST', 'reports', { target_type: 'profile', target_id: 'demo-anya' }, 204],
-        ['demo-mark', 'POST', 'reports', { target_type: 'profile', target_id: 'demo-mark' }, 400],
+        ['demo-mark', 'POST', 'reports', { target_type: 'profile', target_id: 'demo-mark' }, 403],
         ['demo-mark', 'POST', 'reports', { target_type: 'post', target_id: 'p-1', reason: 'спам' }, 204],
         ['demo-mark', 'POST', 'reports', { target_type: 'virus', target_id: 'x' }, 400],
         ['demo-mark', 'POST', 'reports', { target_type: 'post', target_id: '', reason: null }, 400],

@@ -114,7 +114,7 @@ export function registerChat(app: FastifyInstance, ctx: AppContext): void {
       const message = findMessage(db, room.code, req.params.message);
       if (!message) throw notFound('Такого сообщения в комнате нет.');
       if (message.user_id === null) throw badRequest('На сообщения сервиса не жалуются.');
-      if (message.user_id === user.id) throw badRequest('На своё сообщение пожаловаться нельзя.');
+      if (message.user_id === user.id) throw new HttpError(403, 'На своё сообщение пожаловаться нельзя.');
       fileReport(
         db,
         {
@@ -143,7 +143,7 @@ export function registerChat(app: FastifyInstance, ctx: AppContext): void {
   }) => {
     const me = currentUser(req);
     const other = req.params.user;
-    if (other === me.id) throw badRequest('Себя заблокировать нельзя.');
+    if (other === me.id) throw new HttpError(403, 'Себя заблокировать нельзя.');
     if (!getUser(db, other)) throw notFound('Нет такого пользователя.');
     return { me, other };
   };
@@ -185,11 +185,11 @@ export function registerChat(app: FastifyInstance, ctx: AppContext): void {
       if (b.target_type === 'room') {
         const room = findRoom(db, b.target_id.toUpperCase());
         if (!room) throw notFound('Комната не найдена.');
-        if (room.host_id === me.id) throw badRequest('На свою комнату пожаловаться нельзя.');
+        if (room.host_id === me.id) throw new HttpError(403, 'На свою комнату пожаловаться нельзя.');
       }
       if (b.target_type === 'profile') {
         if (!getUser(db, b.target_id)) throw notFound('Нет такого пользователя.');
-        if (b.target_id === me.id) throw badRequest('На свой профиль пожаловаться нельзя.');
+        if (b.target_id === me.id) throw new HttpError(403, 'На свой профиль пожаловаться нельзя.');
       }
       fileReport(
         db,

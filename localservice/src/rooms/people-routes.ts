@@ -126,7 +126,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
     async (req) => {
       const { user, room } = host(db, req, 'Блокировать в комнате может только ведущий.');
       const target = req.body.user_id;
-      if (target === user.id) throw badRequest('Себя заблокировать нельзя.');
+      if (target === user.id) throw new HttpError(403, 'Себя заблокировать нельзя.');
       const account = getUser(db, target);
       if (!account) throw notFound('Нет такого пользователя.');
       const inside = membership(db, room.code, target);

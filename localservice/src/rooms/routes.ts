@@ -2,7 +2,7 @@ import { randomBytes } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { currentUser } from '../auth/guard.ts';
 import type { AppContext } from '../context.ts';
-import { badRequest, notFound } from '../http-errors.ts';
+import { badRequest, HttpError, notFound } from '../http-errors.ts';
 import { bodySchema, codeParams } from '../validators.ts';
 import { mediaClock } from './advance.ts';
 import { roomNews } from './announce.ts';
@@ -219,7 +219,7 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
     async (req) => {
       const { user, room } = host(db, req, 'Передать роль ведущего может только ведущий.');
       const target = req.body.new_owner_user_id;
-      if (target === user.id) throw badRequest('Вы и так ведущий этой комнаты.');
+      if (target === user.id) throw new HttpError(403, 'Вы и так ведущий этой комнаты.');
       const heir = membership(db, room.code, target);
       if (!heir) throw notFound('Такого участника в комнате нет.');
       db.transaction(() => {

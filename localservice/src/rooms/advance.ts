@@ -46,11 +46,7 @@ export class MediaClock {
     const due = this.dueAt(code);
     if (due === null) return;
     const wait = Math.min(Math.max(0, due - this.ctx.now().getTime()), LONGEST_WAIT_MS);
-    this.timers.set(
-      code,
-      setTimeout(() => this.fire(code), wait),
-    );
-    this.timers.get(code)!.unref();
+    this.timers.set(code, setTimeout(() => this.fire(code), wait).unref());
   }
 
   forget(code: string): void {

@@ -1,7 +1,7 @@
 import { createHmac } from 'node:crypto';
 
-// Pure decisions about rooms: who may enter and see a room, who may manage it, and whether a playback
-// change is taken.
+// Pure decisions about rooms: who may enter, see and use a room, which open rooms a caller is shown,
+// whether a playback change is taken, when a video has played to its end, and voice grants.
 
 export const NO_RIGHT = 'Ведущий не выдал вам это право.';
 export const STALE_BASE = 'Состояние комнаты уже изменилось. Попробуйте ещё раз.';

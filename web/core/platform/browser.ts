@@ -1,6 +1,5 @@
 // The platform in a browser tab: no shell, so only what a web page can do itself.
 import { localArea } from '../../kit/local-store';
-import { VK_VIDEO_ORIGIN } from '../vk/sites';
 import type { Platform } from './platform';
 
 const SECRET_PREFIX = 'zeyo.secure.';
@@ -37,7 +36,7 @@ export function createBrowserPlatform(): Platform {
     notifier: null,
     updater: null,
     vkSession: null,
-    openVkLogin: () => void window.open(`${VK_VIDEO_ORIGIN}/login`, 'zeyo-vk-login', 'width=900,height=720'),
+    openVkLogin: (address) => void window.open(address, 'zeyo-vk-login', 'width=900,height=720'),
     mediaPicker: null,
   };
 }

@@ -91,6 +91,7 @@ export interface Platform {
   readonly updater: Updater | null;
   /** VK's sign-in lives in the shell's own windows; a browser tab cannot see it. */
   readonly vkSession: VkSession | null;
-  openVkLogin(): void;
+  /** The shell opens its own VK window; a browser opens `address` in a small named window. */
+  openVkLogin(address: string): void;
   readonly mediaPicker: MediaPicker | null;
 }

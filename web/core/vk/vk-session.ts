@@ -2,6 +2,7 @@
 import { defineStore, type Store } from '../../kit/store';
 import { platform, type Unlisten, type VkSession } from '../platform';
 import type { LinkedPage, PickerSite } from '../shell-wires';
+import { VK_VIDEO_ORIGIN } from './sites';
 
 export type { PickerSite };
 export type PickedMedia = LinkedPage;
@@ -57,7 +58,7 @@ export function startVkSession(): void {
   watching ??= VkSessionStore.getState().watch();
 }
 
-export const openVkLogin = (): void => platform().openVkLogin();
+export const openVkLogin = (): void => platform().openVkLogin(`${VK_VIDEO_ORIGIN}/login`);
 
 /** Opens (or focuses) the shell's picker; only offered inside the shell. */
 export const openMediaPicker = (site: PickerSite): void => platform().mediaPicker?.open(site);

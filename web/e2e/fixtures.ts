@@ -1,6 +1,7 @@
 import { test as base, expect, type Page } from '@playwright/test';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { testRoute } from '../../localservice/test-support/session.ts';
 import { startLocalService, type LocalService } from '../../localservice/test-support/start.ts';
 
 const webDist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../dist');
@@ -17,12 +18,9 @@ export const test = base.extend<object, { service: Service }>({
     async ({}, provide) => {
       const svc = await startLocalService({ webDist });
       const control: Service['control'] = async (method, route, body) => {
-        const res = await fetch(`${svc.origin}/zeyo-api/__test/${route}`, {
-          method,
-          headers: { 'x-zeyo-test-secret': svc.secret, 'content-type': 'application/json' },
-          body: body === undefined ? undefined : JSON.stringify(body),
-        });
-        if (!res.ok) throw new Error(`test route ${route}: ${res.status} ${await res.text()}`);
+        const { status, json } = await testRoute(svc, method, route, body);
+        if (status < 200 || status > 299)
+          throw new Error(`test route ${route}: ${status} ${JSON.stringify(json)}`);
       };
       await provide({ ...svc, control });
       await svc.stop();

@@ -12,7 +12,7 @@ import { createChatSlice, type ChatOps } from './chat/chat-slice';
 import { createPostSlice, type PostOps } from './chat/post-slice';
 import { serverClock } from './clock';
 import { createDetailsSlice, type DetailsOps } from './details/details-slice';
-import { createLatest } from './latest';
+import { createLatest } from '../kit/latest';
 import { createParticipantsSlice, type ParticipantsOps } from './participants/participants-slice';
 import { createPlaylistSlice, type PlaylistOps } from './playlist/playlist-slice';
 import type {

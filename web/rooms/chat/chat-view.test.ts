@@ -1,0 +1,325 @@
+import { describe, expect, it } from 'vitest';
+import type { RoomMessage } from '../types';
+import { chatView, createChatView, foldChat, reactionPills, type ChatView } from './chat-view';
+import { encoded, MARK as M, type PollEvent } from './codec';
+
+let clock = 0;
+/** A message of `user` posted after the ones before it. */
+function msg(
+  id: string,
+  user: string | null,
+  body: string | { text: string; wire_payload?: unknown },
+  extra: Partial<RoomMessage> = {},
+): RoomMessage {
+  const { text, wire_payload } = typeof body === 'string' ? { text: body, wire_payload: undefined } : body;
+  clock += 1;
+  return {
+    id,
+    user_id: user,
+    display_name: user ? `Имя ${user}` : null,
+    avatar_url: null,
+    text,
+    type: 'user',
+    ...(wire_payload === undefined ? {} : { wire_payload }),
+    created_at: `2026-01-01T00:00:${String(clock).padStart(2, '0')}Z`,
+    ...extra,
+  };
+}
+const poll = (e: PollEvent) => encoded.poll(e);
+const none = new Set<string>();
+const rowIds = (v: ChatView) => v.chat.map((r) => r.message.id);
+
+describe('chat rows', () => {
+  it('shows plain messages and moments, and nothing else', () => {
+    const history = [
+      msg('a', 'u1', 'привет'),
+      msg('b', 'u2', encoded.moment(42, 'вот')),
+      msg('c', 'u2', '🔥', { type: 'EMOJI' }),
+      msg('d', 'u1', encoded.timedReaction(3, '🔥')),
+      msg('e', 'u1', `${M}pt:0.5${M}0.5`),
+      msg('f', 'u1', encoded.countdown(5)),
+      msg('g', 'u1', encoded.messageReaction('a', '🔥')),
+      msg('h', 'u1', encoded.note({ a: 'c', t: 'т' })),
+      msg('i', null, 'Кто-то вошёл', { type: 'system' }),
+      msg('j', 'u1', `${M}??`),
+    ];
+    const v = foldChat(history, none);
+    expect(rowIds(v)).toEqual(['a', 'b', 'i', 'j']);
+    expect(v.chat[1]).toMatchObject({
+      kind: 'message',
+      payload: { kind: 'moment', seconds: 42, text: 'вот' },
+    });
+    expect(v.chat[3]).toMatchObject({ payload: { kind: 'plain', text: '??' } });
+  });
+
+  it('skips a repeated id and every message of a blocked author', () => {
+    const first = msg('a', 'u1', 'первое');
+    const history = [
+      first,
+      { ...first, text: 'подмена' },
+      msg('b', 'bad', 'плохое'),
+      msg('c', 'bad', encoded.countdown(9)),
+    ];
+    const v = foldChat(history, new Set(['bad']));
+    expect(v.chat.map((r) => r.kind === 'message' && r.payload)).toEqual([{ kind: 'plain', text: 'первое' }]);
+    expect(v.countdownMs).toBeNull();
+  });
+
+  it.each([
+    ['🔥', true],
+    ['  ❤️ ', true],
+    ['👍🏽', true],
+    ['👨‍👩‍👧', true],
+    ['🔥🔥', false],
+    ['1', false],
+    ['а', false],
+    ['', false],
+  ])('%j alone is shown large: %s', (text, large) => {
+    expect(foldChat([msg('a', 'u1', text)], none).chat[0]).toMatchObject({ emojiOnly: large });
+  });
+
+  it.each([
+    ['https://cdn.example/a.png', 'https://cdn.example/a.png'],
+    ['http://127.0.0.1/a.png', 'http://127.0.0.1/a.png'],
+    ['javascript:alert(1)', null],
+    ['data:image/png;base64,AAAA', null],
+    ['/relative.png', null],
+    ['not a url', null],
+  ])('an avatar %s reaches the screen as %s', (url, expected) => {
+    const v = foldChat(
+      [
+        msg('a', 'u1', 'x', { avatar_url: url }),
+        msg('n', 'u1', encoded.note({ a: 'c', t: 'т' }), { avatar_url: url }),
+      ],
+      none,
+    );
+    expect(v.chat[0].avatarUrl).toBe(expected);
+    expect(v.notes[0].avatarUrl).toBe(expected);
+  });
+});
+
+describe('polls', () => {
+  const create = (id: string, user: string, options = ['А', 'Б']) =>
+    msg(id, user, poll({ a: 'c', q: 'Что?', o: options }));
+
+  it('counts what the rules allow and ignores the rest', () => {
+    const history = [
+      msg('x', 'u2', poll({ a: 'v', id: 'P1', i: 0 })), // before the poll exists
+      create('P1', 'host', ['1', '2', '3', '4', '5', '6', '7', '8']),
+      msg('v1', 'u2', poll({ a: 'v', id: 'p1', i: 5 })),
+      msg('v2', 'u3', poll({ a: 'v', id: 'P1', i: 6 })), // past the last option
+      msg('v3', 'u4', poll({ a: 'v', id: 'p1', i: -1 })),
+      msg('v4', 'u2', poll({ a: 'v', id: 'p1', i: 1 })), // replaces u2's vote
+      msg('v5', null, poll({ a: 'v', id: 'p1', i: 2 })), // no author
+      msg('v6', 'u5', poll({ a: 'v', id: 'nope', i: 0 })),
+      msg('c1', 'u2', poll({ a: 'x', id: 'p1' })), // not the creator
+      msg('v7', 'u3', poll({ a: 'v', id: 'p1', i: 2 })),
+      msg('c2', 'host', poll({ a: 'x', id: 'p1' })),
+      msg('v8', 'u4', poll({ a: 'v', id: 'p1', i: 3 })), // after the close
+      msg('v9', 'u3', poll({ a: 'v', id: 'p1', i: 0 })),
+    ];
+    const v = foldChat(history, none);
+    expect(v.polls.get('p1')).toEqual({
+      id: 'p1',
+      creatorId: 'host',
+      question: 'Что?',
+      options: ['1', '2', '3', '4', '5', '6'],
+      votes: new Map([
+        ['u2', 1],
+        ['u3', 2],
+      ]),
+      closed: true,
+    });
+    expect(v.chat).toEqual([expect.objectContaining({ kind: 'poll', pollId: 'p1' })]);
+  });
+
+  it.each([
+    ['one option', poll({ a: 'c', q: 'Что?', o: ['А'] })],
+    ['no question', `${M}p:{"a":"c","q":"","o":["А","Б"]}`],
+    ['options that are not texts', `${M}p:{"a":"c","q":"Что?","o":[1,2]}`],
+    ['JSON that is no event', `${M}p:{"a":"c"}`],
+  ])('a create with %s makes no poll and no row', (_n, text) => {
+    const v = foldChat([msg('p', 'u1', text)], none);
+    expect(v.polls.size).toBe(0);
+    expect(v.chat).toEqual([]);
+  });
+
+  it('takes the payload over the text', () => {
+    const m = msg('p', 'u1', {
+      text: 'Голосование',
+      wire_payload: { kind: 'poll', event: { a: 'c', q: 'Из вложения', o: ['а', 'б'] } },
+    });
+    expect(foldChat([m], none).polls.get('p')?.question).toBe('Из вложения');
+  });
+
+  it('a second create under the same id changes nothing', () => {
+    const v = foldChat(
+      [create('P', 'u1'), msg('p', 'u2', poll({ a: 'c', q: 'Другое?', o: ['в', 'г'] }))],
+      none,
+    );
+    expect(v.polls.get('p')?.creatorId).toBe('u1');
+    expect(rowIds(v)).toEqual(['P']);
+  });
+});
+
+describe('message reactions', () => {
+  const react = (id: string, user: string, emoji: string, target = 'a') =>
+    msg(id, user, encoded.messageReaction(target, emoji));
+
+  it('toggles the same emoji off, replaces another, and keeps only the product emoji', () => {
+    const history = [
+      msg('a', 'u1', 'смешно'),
+      react('r1', 'u1', '😂'),
+      react('r2', 'u1', '😂'), // off again
+      react('r3', 'u2', '🔥'),
+      react('r4', 'u2', '❤️'), // replaces
+      react('r5', 'u3', '❤'), // the same heart without the selector
+      react('r6', 'u4', '💩'), // not offered
+      react('r7', 'u5', '🔥'),
+      react('r8', 'u5', '💩'), // neither replaces nor removes
+    ];
+    const v = foldChat(history, none);
+    expect(v.reactions.get('a')).toEqual(
+      new Map([
+        ['u2', '❤️'],
+        ['u3', '❤️'],
+        ['u5', '🔥'],
+      ]),
+    );
+    expect(reactionPills(v, 'a', 'u5')).toEqual([
+      { emoji: '❤️', count: 2, mine: false },
+      { emoji: '🔥', count: 1, mine: true },
+    ]);
+    expect(reactionPills(v, 'zzz', 'u5')).toEqual([]);
+  });
+
+  it('leaves no entry when the last reaction is taken back', () => {
+    const v = foldChat([react('r1', 'u1', '👍'), react('r2', 'u1', '👍')], none);
+    expect(v.reactions.has('a')).toBe(false);
+  });
+});
+
+describe('notes', () => {
+  const note = (
+    id: string,
+    user: string | null,
+    event: Parameters<typeof encoded.note>[0],
+    extra: Partial<RoomMessage> = {},
+  ) => msg(id, user, encoded.note(event), extra);
+
+  it('adds, deletes by anyone, ignores unknown deletes, newest first', () => {
+    const history = [
+      note('N1', 'u1', { a: 'c', t: 'первая', s: 61.26 }),
+      note('n2', 'u2', { a: 'c', t: 'вторая' }, { display_name: '  ' }),
+      note('n3', 'u3', { a: 'c', t: 'третья' }),
+      note('d1', 'u2', { a: 'd', id: 'n3' }), // not the author: still removed
+      note('d2', 'u2', { a: 'd', id: 'unknown' }),
+      note('e1', 'u2', { a: 'c', t: '' }),
+      msg('e2', 'u2', `${M}nt:{"a":"c","t":"x"`),
+    ];
+    const v = foldChat(history, none);
+    expect(v.notes).toEqual([
+      {
+        id: 'n2',
+        authorId: 'u2',
+        authorName: 'Гость',
+        avatarUrl: null,
+        text: 'вторая',
+        seconds: null,
+        createdAt: history[1].created_at,
+      },
+      {
+        id: 'n1',
+        authorId: 'u1',
+        authorName: 'Имя u1',
+        avatarUrl: null,
+        text: 'первая',
+        seconds: 61.3,
+        createdAt: history[0].created_at,
+      },
+    ]);
+  });
+
+  it('a delete naming the id in another case removes it', () => {
+    expect(
+      foldChat([note('ab', 'u1', { a: 'c', t: 'т' }), note('d', 'u1', { a: 'd', id: 'AB' })], none).notes,
+    ).toEqual([]);
+  });
+});
+
+describe('countdown', () => {
+  it.each([
+    ['the last one wins', [1000, 2000], 2000],
+    ['0 cancels', [1000, 0], null],
+    ['a later one after a cancel', [1000, 0, 3000], 3000],
+    ['a negative target is none', [-5], null],
+    ['none sent', [], null],
+  ])('%s', (_n, targets, expected) => {
+    const history = targets.map((t, i) => msg(`c${i}`, 'u1', encoded.countdown(t)));
+    expect(foldChat(history, none).countdownMs).toBe(expected);
+  });
+});
+
+describe('order and caching', () => {
+  it('gives the same view whatever order messages with equal times arrived in', () => {
+    const at = { created_at: '2026-01-01T00:00:00Z' };
+    const history = [
+      msg('p', 'u1', poll({ a: 'c', q: 'Что?', o: ['А', 'Б'] }), at),
+      msg('v', 'u2', poll({ a: 'v', id: 'p', i: 1 }), at),
+      msg('x', 'u1', poll({ a: 'x', id: 'p' }), at),
+      msg('r1', 'u2', encoded.messageReaction('p', '🔥'), at),
+      msg('r2', 'u2', encoded.messageReaction('p', '😂'), at),
+      msg('c1', 'u1', encoded.countdown(100), at),
+      msg('c2', 'u1', encoded.countdown(200), at),
+      msg('t', 'u2', 'текст', at),
+    ];
+    const views = [
+      history,
+      [...history].reverse(),
+      [history[4], history[2], history[7], history[0], history[6], history[1], history[5], history[3]],
+    ].map((h) => foldChat(h, none));
+    expect(views[1]).toEqual(views[0]);
+    expect(views[2]).toEqual(views[0]);
+    expect(rowIds(views[0])).toEqual(['p', 't']);
+  });
+
+  it('answers the same object for the same list and set, and folds again when either changes', () => {
+    const view = createChatView();
+    const list = [msg('a', 'u1', 'x')];
+    const blocked = new Set<string>();
+    const first = view(list, blocked);
+    expect(view(list, blocked)).toBe(first);
+    expect(view([...list], blocked)).not.toBe(first);
+    expect(view(list, new Set(['u1'])).chat).toEqual([]);
+    expect(chatView(list, blocked)).toEqual(first);
+  });
+});
+
+describe('hostile histories', () => {
+  it('folds garbage without throwing and shows only what it can check', () => {
+    const junk = [
+      null,
+      42,
+      { id: 7, text: 'x' },
+      msg('a', 'u1', { text: 'обычное', wire_payload: { kind: 'moment', seconds: 'NaN', text: {} } }),
+      msg('b', 'u1', {
+        text: `${M}p:${'['.repeat(5000)}`,
+        wire_payload: { kind: 'poll', event: { a: 'v', id: { toString: null }, i: 0 } },
+      }),
+      msg('__proto__', 'u1', poll({ a: 'c', q: 'Что?', o: ['а', 'б'] })),
+      msg('c', '__proto__', poll({ a: 'v', id: '__proto__', i: 1 })),
+      msg('d', 'u1', encoded.messageReaction('constructor', '🔥')),
+      msg('e', 'u1', encoded.note({ a: 'c', t: 'т', s: 1 }), {
+        display_name: 5 as unknown as string,
+        created_at: 9 as unknown as string,
+      }),
+    ] as unknown as RoomMessage[];
+    const v = foldChat(junk, none);
+    // b's payload is no event and its text no JSON: it shows as text without the marker.
+    expect(rowIds(v)).toEqual(['a', 'b', '__proto__']);
+    expect(v.chat[1]).toMatchObject({ payload: { kind: 'plain', text: `p:${'['.repeat(5000)}` } });
+    expect(v.polls.get('__proto__')?.votes).toEqual(new Map([['__proto__', 1]]));
+    expect(v.reactions.get('constructor')).toEqual(new Map([['u1', '🔥']]));
+    expect(v.notes).toMatchObject([{ id: 'e', authorName: 'Гость', createdAt: '' }]);
+  });
+});

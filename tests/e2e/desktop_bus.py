@@ -13,7 +13,8 @@ import shutil
 import subprocess
 import tempfile
 import threading
-import time
+
+from shell_driver import wait_until
 
 
 class DesktopBus:
@@ -42,8 +43,7 @@ class DesktopBus:
         keyring.stdin.write(b"pw")
         keyring.stdin.close()
         self._procs.append(keyring)
-        if not wait_until(lambda: "org.freedesktop.secrets" in self.names()):
-            raise AssertionError("the keyring did not come up")
+        wait_until(lambda: "org.freedesktop.secrets" in self.names(), 15, what="the keyring comes up")
 
     def _record(self, out):
         current = None
@@ -64,8 +64,8 @@ class DesktopBus:
         env = dict(os.environ, **self.env)
         self._procs.append(subprocess.Popen(["/usr/lib/notification-daemon/notification-daemon"], env=env,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if not wait_until(lambda: "org.freedesktop.Notifications" in self.names()):
-            raise AssertionError("the notification server did not come up")
+        wait_until(lambda: "org.freedesktop.Notifications" in self.names(), 15,
+                   what="the notification server comes up")
 
     def call(self, dest, path, method, *args, timeout=10):
         """Calls a method; returns gdbus' text of the answer, raises RuntimeError on a D-Bus error."""
@@ -107,12 +107,3 @@ class DesktopBus:
 
     def __exit__(self, *exc):
         self.close()
-
-
-def wait_until(check, timeout=15):
-    deadline = time.monotonic() + timeout
-    while not check():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True

@@ -3,10 +3,12 @@
     with Shell("zeyo://join?code=ABC123") as shell:
         shell.wait_for("document.readyState === 'complete'")
         shell.js("return window.__ZEYO_BRIDGE__.windowLabel")
+        shell.invoke("app_version")               # a bridge command, as the page calls it
         shell.second_copy("zeyo://join?code=X")   # another start of the same binary, same user
 
 Every Shell gets a fresh home (HOME, XDG_* directories) so profiles, single-instance sockets and
-desktop entries of one test never meet another's. The binary comes from $ZEYO_BINARY.
+desktop entries of one test never meet another's. The binary comes from $ZEYO_BINARY. Beside it: the
+one wait_until every test polls with, a stand-in default browser, and the shell processes of a home.
 """
 
 import json
@@ -20,7 +22,74 @@ import time
 import urllib.error
 import urllib.request
 
-BINARY = os.environ.get("ZEYO_BINARY", os.path.join(os.path.dirname(__file__), "../../build/zeyo-desktop"))
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "../.."))
+BINARY = os.environ.get("ZEYO_BINARY", os.path.join(ROOT, "build/zeyo-desktop"))
+# The version the binary was built with: the repository's one version number.
+with open(os.path.join(ROOT, "config/version.json")) as _f:
+    APP_VERSION = json.load(_f)["version"]
+# The W3C WebDriver key of an element reference.
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+
+def wait_until(check, timeout=20, what=None):
+    """Polls `check` until it gives something truthy and returns that. On time out it returns the last
+    (falsy) value, or, given `what`, fails with an AssertionError that names what never happened."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            if what:
+                raise AssertionError(f"timed out waiting until {what}")
+            return value
+        time.sleep(0.05)
+
+
+def install_test_browser(shell):
+    """Registers, in the shell's own home, a default program for web and mail addresses that logs them;
+    returns the log's path (see `opened`). Call it before the shell starts."""
+    data, config = os.path.join(shell.home, "data"), os.path.join(shell.home, "config")
+    os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+    os.makedirs(config, exist_ok=True)
+    log = os.path.join(shell.home, "opened.log")
+    script = os.path.join(shell.home, "browser.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
+    os.chmod(script, 0o700)
+    with open(os.path.join(data, "applications", "zeyo-e2e-browser.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
+                f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    with open(os.path.join(config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=zeyo-e2e-browser.desktop\n"
+                "x-scheme-handler/https=zeyo-e2e-browser.desktop\n")
+    return log
+
+
+def opened(log):
+    """The addresses the stand-in browser was given, oldest first."""
+    try:
+        with open(log) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def shell_pids(home):
+    """Running copies of the shell binary started for this home."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                env = f.read().split(b"\0")
+            with open(f"/proc/{pid}/stat") as f:
+                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            exe = os.readlink(f"/proc/{pid}/exe")
+        except OSError:
+            continue
+        if not zombie and exe == os.path.realpath(BINARY) and f"HOME={home}".encode() in env:
+            found.append(int(pid))
+    return found
 
 
 def _free_port():
@@ -31,6 +100,26 @@ def _free_port():
 
 class WebDriverError(Exception):
     pass
+
+
+class StandIn:
+    """A throw-away local stand-in service on a free loopback port, with its test switches' secret."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(["npm", "run", "-s", "start:test"], cwd=os.path.join(ROOT, "localservice"),
+                                        env={**os.environ, "ZEYO_PORT": "0"}, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        line = self.process.stdout.readline().decode()
+        try:
+            info = json.loads(line)
+            self.origin, self.secret = info["origin"], info.get("secret")
+        except (ValueError, KeyError):
+            self.process.kill()
+            raise AssertionError("the stand-in did not start: " + line + self.process.stdout.read().decode()) from None
+
+    def close(self):
+        os.killpg(self.process.pid, 15)
+        self.process.wait(10)
 
 
 class Shell:
@@ -115,16 +204,14 @@ class Shell:
             raise WebDriverError(result["error"])
         return result.get("ok")
 
+    def invoke(self, command, args=None, timeout=20):
+        """Calls a bridge command as the page does; its answer, or WebDriverError with the command's error."""
+        return self.js_async("return await window.__ZEYO_BRIDGE__.invoke(arguments[0], arguments[1])",
+                             command, args or {}, timeout=timeout)
+
     def wait_for(self, expression, timeout=15):
         """Polls a JS expression until it is truthy; returns its value."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.js(f"return ({expression});")
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {expression!r} (last value {value!r})")
-            time.sleep(0.05)
+        return wait_until(lambda: self.js(f"return ({expression});"), timeout, what=f"{expression!r} holds")
 
     def url(self):
         return self._request("GET", f"/session/{self.session}/url")

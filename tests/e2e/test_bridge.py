@@ -11,46 +11,10 @@ import time
 import unittest
 import wave
 
-from shell_driver import BINARY, Shell, WebDriverError
+from shell_driver import (APP_VERSION, ELEMENT, Shell, WebDriverError, install_test_browser, opened, shell_pids,
+                          wait_until)
 
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 REFUSED = "Request refused: missing or wrong bridge key"
-
-
-def install_test_browser(shell):
-    """Registers, in the shell's own home, a default program for web and mail addresses that logs them."""
-    data, config = os.path.join(shell.home, "data"), os.path.join(shell.home, "config")
-    os.makedirs(os.path.join(data, "applications"), exist_ok=True)
-    os.makedirs(config, exist_ok=True)
-    log = os.path.join(shell.home, "opened.log")
-    script = os.path.join(shell.home, "browser.sh")
-    with open(script, "w") as f:
-        f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
-    os.chmod(script, 0o700)
-    with open(os.path.join(data, "applications", "zeyo-e2e-browser.desktop"), "w") as f:
-        f.write("[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
-                f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-    with open(os.path.join(config, "mimeapps.list"), "w") as f:
-        f.write("[Default Applications]\nx-scheme-handler/http=zeyo-e2e-browser.desktop\n"
-                "x-scheme-handler/https=zeyo-e2e-browser.desktop\n")
-    return log
-
-
-def opened(log):
-    try:
-        with open(log) as f:
-            return f.read().splitlines()
-    except FileNotFoundError:
-        return []
-
-
-def wait_until(check, timeout=10):
-    deadline = time.monotonic() + timeout
-    while not check():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
 
 
 class Files(http.server.SimpleHTTPRequestHandler):
@@ -92,10 +56,6 @@ class Bridge(unittest.TestCase):
         cls.shell.close()
         cls.server.shutdown()
 
-    def invoke(self, command, args=None):
-        return self.shell.js_async("return await window.__ZEYO_BRIDGE__.invoke(arguments[0], arguments[1])",
-                                   command, args or {})
-
     def click(self, selector, modifier=None):
         """A real pointer click through the driver, optionally with a modifier key held."""
         sid = self.shell.session
@@ -118,21 +78,21 @@ class Bridge(unittest.TestCase):
     def test_page_invokes_commands_through_the_bridge(self):
         self.assertEqual(self.shell.js("const b = window.__ZEYO_BRIDGE__; return [b.windowLabel, b.serviceOrigin]"),
                          ["main", "http://127.0.0.1:8787"])
-        self.assertEqual(self.invoke("app_version"), "0.1.51")
-        self.assertEqual(self.invoke("window_title"), "Кинолад")
-        self.assertIsNone(self.invoke("deep_link_get_current"))
-        self.assertIsNone(self.invoke("secure_set", {"key": "e2e_token", "value": "токен 🎟️"}))
-        self.assertEqual(self.invoke("secure_get", {"key": "e2e_token"}), "токен 🎟️")
-        self.assertIsNone(self.invoke("secure_delete", {"key": "e2e_token"}))
-        self.assertIsNone(self.invoke("secure_get", {"key": "e2e_token"}))
-        self.assertIsNone(self.invoke("autostart_enable"))
-        self.assertTrue(self.invoke("autostart_is_enabled"))
-        self.assertIsNone(self.invoke("autostart_disable"))
-        self.assertFalse(self.invoke("autostart_is_enabled"))
+        self.assertEqual(self.shell.invoke("app_version"), APP_VERSION)
+        self.assertEqual(self.shell.invoke("window_title"), "Кинолад")
+        self.assertIsNone(self.shell.invoke("deep_link_get_current"))
+        self.assertIsNone(self.shell.invoke("secure_set", {"key": "e2e_token", "value": "токен 🎟️"}))
+        self.assertEqual(self.shell.invoke("secure_get", {"key": "e2e_token"}), "токен 🎟️")
+        self.assertIsNone(self.shell.invoke("secure_delete", {"key": "e2e_token"}))
+        self.assertIsNone(self.shell.invoke("secure_get", {"key": "e2e_token"}))
+        self.assertIsNone(self.shell.invoke("autostart_enable"))
+        self.assertTrue(self.shell.invoke("autostart_is_enabled"))
+        self.assertIsNone(self.shell.invoke("autostart_disable"))
+        self.assertFalse(self.shell.invoke("autostart_is_enabled"))
         with self.assertRaisesRegex(Exception, "invalid args `enabled` for command `set_close_to_tray`"):
-            self.invoke("set_close_to_tray", {"enabled": "true"})
+            self.shell.invoke("set_close_to_tray", {"enabled": "true"})
         with self.assertRaisesRegex(Exception, "Command nope not found"):
-            self.invoke("nope")
+            self.shell.invoke("nope")
 
     def test_a_request_without_the_key_is_refused(self):
         for message in ["{cmd: 'app_version', args: {}}", "{key: 'x'.repeat(20), cmd: 'app_version', args: {}}"]:
@@ -182,7 +142,7 @@ class Bridge(unittest.TestCase):
         self.shell._request("POST", f"/session/{sid}/window/rect", {"width": 400, "height": 300})
         time.sleep(0.3)
         self.assertGreaterEqual(self.shell.js("return [innerWidth, innerHeight]"), [800, 540])
-        inner = self.invoke("window_inner_size")
+        inner = self.shell.invoke("window_inner_size")
         self.assertGreaterEqual((inner["width"], inner["height"]), (800, 540))
         self.assertEqual(self.shell.js("return [innerWidth >= 800, innerHeight >= 540]"), [True, True])
         self.shell._request("POST", f"/session/{sid}/window/rect", {"width": 1280, "height": 800})
@@ -198,34 +158,13 @@ class Bridge(unittest.TestCase):
         self.assertEqual(state, {"paused": False, "muted": False, "volume": 1})
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
-def shell_pids(home):
-    """Running copies of the shell binary started for this home."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                env = f.read().split(b"\0")
-            with open(f"/proc/{pid}/stat") as f:
-                zombie = f.read().rsplit(")", 1)[1].split()[0] == "Z"
-            exe = os.readlink(f"/proc/{pid}/exe")
-        except OSError:
-            continue
-        if not zombie and exe == os.path.realpath(BINARY) and f"HOME={home}".encode() in env:
-            found.append(int(pid))
-    return found
-
-
 class Restart(unittest.TestCase):
     def test_process_restart_starts_a_new_copy_after_this_one_ends(self):
         with Shell() as shell:
             shell.wait_for("!!window.__ZEYO_BRIDGE__")
             (old,) = shell_pids(shell.home)
             try:
-                self.assertIsNone(shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('process_restart')"))
+                self.assertIsNone(shell.invoke("process_restart"))
             except WebDriverError:
                 pass  # the driver may lose the page as the process ends
             self.assertTrue(wait_until(lambda: shell_pids(shell.home) not in ([], [old]), 20), shell_pids(shell.home))
@@ -233,3 +172,7 @@ class Restart(unittest.TestCase):
             self.assertNotEqual(new, old)
             os.kill(new, 15)
             self.assertTrue(wait_until(lambda: not shell_pids(shell.home), 10))
+
+
+if __name__ == "__main__":
+    unittest.main()

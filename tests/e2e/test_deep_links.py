@@ -34,19 +34,17 @@ class DeepLinks(unittest.TestCase):
             self.assertLess(seconds, 5)
             self.assertEqual(shell.wait_for("window.__received.length && window.__received"), [[LINK]])
             # Still one copy, whose current link is now the handed-over one.
-            self.assertEqual(shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('deep_link_get_current')"),
-                             [LINK])
+            self.assertEqual(shell.invoke("deep_link_get_current"), [LINK])
 
     def test_link_that_started_the_shell_is_the_current_link(self):
         with Shell(LINK) as shell:
             wait_ready(shell)
-            self.assertEqual(shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('deep_link_get_current')"),
-                             [LINK])
+            self.assertEqual(shell.invoke("deep_link_get_current"), [LINK])
 
     def test_two_extra_arguments_deliver_nothing(self):
         with Shell(LINK, "--verbose") as shell:
             wait_ready(shell)
-            self.assertIsNone(shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('deep_link_get_current')"))
+            self.assertIsNone(shell.invoke("deep_link_get_current"))
             shell.js(LISTEN, EVENT)
             code, _, output = shell.second_copy(LINK, "zeyo://join?code=OTHER")
             self.assertEqual(code, 0, output)

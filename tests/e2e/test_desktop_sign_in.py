@@ -10,22 +10,7 @@ import unittest
 import urllib.parse
 import urllib.request
 
-from shell_driver import Shell
-from test_bridge import ELEMENT, install_test_browser, opened, wait_until
-
-LOCALSERVICE = os.path.join(os.path.dirname(__file__), "../../localservice")
-
-
-def start_stand_in():
-    """A throw-away stand-in on a free port; returns (process, origin)."""
-    proc = subprocess.Popen(["npm", "run", "-s", "start:test"], cwd=LOCALSERVICE, env={**os.environ, "ZEYO_PORT": "0"},
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
-    line = proc.stdout.readline().decode()
-    try:
-        return proc, json.loads(line)["origin"]
-    except ValueError:
-        proc.kill()
-        raise AssertionError("the stand-in did not start: " + line + proc.stdout.read().decode()) from None
+from shell_driver import ELEMENT, Shell, StandIn, install_test_browser, opened, wait_until
 
 
 def private_keyring(shell):
@@ -68,12 +53,12 @@ def start_sign_in_from_page(shell, log, origin):
 class DesktopSignIn(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.service, cls.origin = start_stand_in()
+        cls.service = StandIn()
+        cls.origin = cls.service.origin
 
     @classmethod
     def tearDownClass(cls):
-        os.killpg(cls.service.pid, 15)
-        cls.service.wait(10)
+        cls.service.close()
 
     def choose_demo_account(self, identity_url, name):
         """Acts as the user's browser on the identity page: presses "Войти как {name}"."""
@@ -105,14 +90,13 @@ class DesktopSignIn(unittest.TestCase):
 
             code, _, output = shell.second_copy(link)
             self.assertEqual(code, 0, output)
-            token = wait_until(lambda: keyring_token(keyring), 20) and keyring_token(keyring)
+            token = wait_until(lambda: keyring_token(keyring), 20)
             self.assertTrue(token, "the token must reach the keyring")
             shell.wait_for("!document.body.innerText.includes('Войти с Яндекс ID')", 20)
 
             storage = shell.js("return Object.entries(localStorage)")
             self.assertFalse([k for k, v in storage if token in v or k.startswith("zeyo.secure.")], storage)
-            self.assertEqual(shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('secure_get', "
-                                            "{key: 'auth_token'})"), token)
+            self.assertEqual(shell.invoke("secure_get", {"key": "auth_token"}), token)
             with urllib.request.urlopen(urllib.request.Request(
                     self.origin + "/zeyo-api/auth/me", headers={"Authorization": "Bearer " + token}), timeout=10) as me:
                 self.assertEqual(json.loads(me.read())["id"], "demo-anya")

@@ -2,11 +2,9 @@
 against stand-in VK Video and Rutube sites on loopback."""
 
 import subprocess
-import time
 import unittest
 
-from shell_driver import Shell
-from test_bridge import install_test_browser, opened
+from shell_driver import Shell, install_test_browser, opened, wait_until
 from video_sites import Sites
 
 TITLE = "Выбрать видео — Zeyo"
@@ -33,35 +31,21 @@ class Picker(unittest.TestCase):
         self.shell.js("window.__picked.length = 0;")
 
     def tearDown(self):
-        self.invoke("media_picker_close")
-
-    def invoke(self, command, args=None):
-        return self.shell.js_async("return await window.__ZEYO_BRIDGE__.invoke(arguments[0], arguments[1])",
-                                   command, args or {})
-
-    def wait_until(self, check, what, timeout=20):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = check()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                self.fail(f"timed out waiting until {what}")
-            time.sleep(0.05)
+        self.shell.invoke("media_picker_close")
 
     def picker(self):
-        return self.wait_until(lambda: [w for w in self.shell.x_windows(TITLE) if w["mapped"]],
-                               "the picker window is shown")
+        return wait_until(lambda: [w for w in self.shell.x_windows(TITLE) if w["mapped"]],
+                          what="the picker window is shown")
 
     def press(self, window, x, y):
         subprocess.run(["xdotool", "mousemove", "--window", window["id"], str(x), str(y), "click", "1"], check=True)
 
     def report_at(self, url):
         """Reports of the site view until it shows `url`."""
-        return self.wait_until(lambda: (r := self.sites.report()) and r["url"] == url and r, f"the site shows {url}")
+        return wait_until(lambda: (r := self.sites.report()) and r["url"] == url and r, what=f"the site shows {url}")
 
     def test_choose_a_video_found_by_browsing(self):
-        self.assertIsNone(self.invoke("media_picker_open", {"site": "vk"}))
+        self.assertIsNone(self.shell.invoke("media_picker_open", {"site": "vk"}))
         [window] = self.picker()
         self.assertEqual((window["width"], window["height"]), (1100, 780))
         first = self.report_at("http://vkvideo.ru/?anon=1")
@@ -77,21 +61,21 @@ class Picker(unittest.TestCase):
             if self.shell.x_windows(TITLE):
                 self.press(window, x, y)
             return self.shell.js("return __picked.length")
-        self.wait_until(press, "the choice reaches the main window")
-        self.wait_until(lambda: not self.shell.x_windows(TITLE), "the picker has closed")
+        wait_until(press, what="the choice reaches the main window")
+        wait_until(lambda: not self.shell.x_windows(TITLE), what="the picker has closed")
         self.assertEqual(self.shell.js("return __picked"),
                          [{"url": "http://vkvideo.ru/video-5_6", "title": "Закат над морем"}])
         with self.assertRaisesRegex(Exception, "окно выбора закрыто"):
-            self.invoke("media_picker_back")
+            self.shell.invoke("media_picker_back")
 
     def test_site_view_stays_on_the_sites(self):
-        self.assertIsNone(self.invoke("media_picker_open", {"site": "vk"}))
+        self.assertIsNone(self.shell.invoke("media_picker_open", {"site": "vk"}))
         [window] = self.picker()
         self.report_at("http://vkvideo.ru/?anon=1")
 
         # A link to an unrelated host goes to the browser; the picker stays where it was.
         self.press(window, 100, 56 + 50)
-        self.wait_until(lambda: "http://example.org/page" in opened(self.browser_log), "the browser gets the link")
+        wait_until(lambda: "http://example.org/page" in opened(self.browser_log), what="the browser gets the link")
         self.assertEqual(self.sites.report()["url"], "http://vkvideo.ru/?anon=1")
         # A link asking for a new window to another VK page opens in the picker itself.
         self.press(window, 100, 56 + 250)
@@ -99,16 +83,16 @@ class Picker(unittest.TestCase):
         self.assertEqual(len(self.shell.x_windows(TITLE)), 1)
 
         # Opening again, for Rutube, keeps the one window and moves its site view.
-        self.assertIsNone(self.invoke("media_picker_open", {"site": "rutube"}))
+        self.assertIsNone(self.shell.invoke("media_picker_open", {"site": "rutube"}))
         self.report_at("http://rutube.ru/")
         self.assertEqual([w["id"] for w in self.shell.x_windows(TITLE)], [window["id"]])
 
         subprocess.run(["xdotool", "windowsize", window["id"], "640", "480"], check=True)
-        self.wait_until(lambda: (r := self.sites.report()) and (r["width"], r["height"]) == (640, 424),
-                        "the site view fills the window below the bar")
+        wait_until(lambda: (r := self.sites.report()) and (r["width"], r["height"]) == (640, 424),
+                   what="the site view fills the window below the bar")
 
-        self.assertIsNone(self.invoke("media_picker_close"))
-        self.wait_until(lambda: not self.shell.x_windows(TITLE), "the picker has closed")
+        self.assertIsNone(self.shell.invoke("media_picker_close"))
+        wait_until(lambda: not self.shell.x_windows(TITLE), what="the picker has closed")
         self.assertEqual(self.shell.js("return __picked"), [])
 
 

@@ -9,8 +9,8 @@ import subprocess
 import tempfile
 import unittest
 
-from desktop_bus import DesktopBus, wait_until
-from shell_driver import BINARY, Shell
+from desktop_bus import DesktopBus
+from shell_driver import BINARY, Shell, wait_until
 
 HINT_TITLE = "«Кинолад» работает в трее"
 HINT_BODY = "Уведомления продолжат приходить. Выйти совсем — правой кнопкой по значку возле часов."
@@ -161,15 +161,14 @@ class ClosingToTheTray(unittest.TestCase):
     def test_start_with_the_system_from_the_page(self):
         with self.shell() as shell:
             shell.wait_for("!!window.__ZEYO_BRIDGE__")
-            invoke = "return await window.__ZEYO_BRIDGE__.invoke(arguments[0])"
             entry = os.path.join(self.home, "config", "autostart", "ru.tarnwell.zeyo.desktop")
-            self.assertFalse(shell.js_async(invoke, "autostart_is_enabled"))
-            shell.js_async(invoke, "autostart_enable")
-            self.assertTrue(shell.js_async(invoke, "autostart_is_enabled"))
+            self.assertFalse(shell.invoke("autostart_is_enabled"))
+            shell.invoke("autostart_enable")
+            self.assertTrue(shell.invoke("autostart_is_enabled"))
             with open(entry) as f:
                 self.assertIn(f'Exec="{os.path.realpath(BINARY)}" --autostart\n', f.read())
-            shell.js_async(invoke, "autostart_disable")
-            self.assertFalse(shell.js_async(invoke, "autostart_is_enabled"))
+            shell.invoke("autostart_disable")
+            self.assertFalse(shell.invoke("autostart_is_enabled"))
             self.assertFalse(os.path.exists(entry))
 
 

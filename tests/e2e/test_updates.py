@@ -11,26 +11,18 @@ import time
 import unittest
 import urllib.request
 
-from shell_driver import Shell, WebDriverError
-from test_bridge import install_test_browser, shell_pids, wait_until
+from shell_driver import (APP_VERSION, Shell, StandIn, WebDriverError, install_test_browser, shell_pids,
+                          wait_until)
 # The module, not its test class: a class imported here would run a second time as part of this file.
 import test_desktop_sign_in as sign_in
 
-LOCALSERVICE = os.path.join(os.path.dirname(__file__), "../../localservice")
 SETUP = b"MZ\x90\x00\x03" + bytes(range(256)) * 800
 
 
-def start_stand_in():
-    """A throw-away stand-in on a free port; returns (process, origin, test secret)."""
-    proc = subprocess.Popen(["npm", "run", "-s", "start:test"], cwd=LOCALSERVICE, env={**os.environ, "ZEYO_PORT": "0"},
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
-    line = proc.stdout.readline().decode()
-    try:
-        info = json.loads(line)
-        return proc, info["origin"], info["secret"]
-    except ValueError:
-        proc.kill()
-        raise AssertionError("the stand-in did not start: " + line + proc.stdout.read().decode()) from None
+def newer(steps):
+    """A version `steps` patch releases after the running one."""
+    major, minor, patch = APP_VERSION.split(".")[:3]
+    return f"{major}.{minor}.{int(patch) + steps}"
 
 
 class Keys:
@@ -56,13 +48,13 @@ class Keys:
 class Updates(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.service, cls.origin, cls.secret = start_stand_in()
+        cls.service = StandIn()
+        cls.origin, cls.secret = cls.service.origin, cls.service.secret
         cls.keys = Keys()
 
     @classmethod
     def tearDownClass(cls):
-        os.killpg(cls.service.pid, 15)
-        cls.service.wait(10)
+        cls.service.close()
         shutil.rmtree(cls.keys.dir, ignore_errors=True)
 
     def release(self, version, file_name, body, signature):
@@ -95,28 +87,27 @@ class Updates(unittest.TestCase):
     """
 
     def test_a_signed_update_is_downloaded_with_progress_verified_and_kept(self):
-        self.release("0.1.52", "Zeyo_0.1.52_x64-setup.exe", SETUP, self.keys.sign(SETUP))
+        version = newer(1)
+        self.release(version, f"Zeyo_{version}_x64-setup.exe", SETUP, self.keys.sign(SETUP))
         with self.shell() as shell:
             shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
             got = shell.js_async(self.DOWNLOAD)
-            self.assertEqual(got["update"]["version"], "0.1.52")
-            self.assertEqual(got["update"]["currentVersion"], "0.1.51")
+            self.assertEqual(got["update"]["version"], version)
+            self.assertEqual(got["update"]["currentVersion"], APP_VERSION)
             events = got["events"]
             self.assertEqual(events[0], {"event": "Started", "data": {"contentLength": len(SETUP)}})
             self.assertEqual(events[-1], {"event": "Finished"})
             self.assertEqual(sum(e["data"]["chunkLength"] for e in events if e["event"] == "Progress"), len(SETUP))
 
-            saved = shell.js_async("return await window.__ZEYO_BRIDGE__.invoke('updater_install', "
-                                   "{rid: arguments[0], bytesRid: arguments[1]})",
-                                   got["update"]["rid"], got["bytesRid"])
+            saved = shell.invoke("updater_install", {"rid": got["update"]["rid"], "bytesRid": got["bytesRid"]})
             folder = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")
-            self.assertEqual(saved, {"path": os.path.join(folder, "Zeyo_0.1.52_x64-setup.exe"), "kind": "exe"})
+            self.assertEqual(saved, {"path": os.path.join(folder, f"Zeyo_{version}_x64-setup.exe"), "kind": "exe"})
             with open(saved["path"], "rb") as f:
                 self.assertEqual(f.read(), SETUP)
 
     def test_a_tampered_installer_is_refused_and_nothing_is_kept(self):
         tampered = SETUP[:-1] + b"!"
-        self.release("0.1.53", "setup.exe", tampered, self.keys.sign(SETUP))
+        self.release(newer(2), "setup.exe", tampered, self.keys.sign(SETUP))
         with self.shell() as shell:
             shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
             with self.assertRaises(WebDriverError) as refused:
@@ -134,7 +125,8 @@ class Updates(unittest.TestCase):
         shell.wait_for("!!document.querySelector('nav')", 20)
 
     def test_the_page_downloads_at_start_and_offers_the_restart(self):
-        self.release("0.1.54", "Zeyo_0.1.54_x64-setup.exe", SETUP, self.keys.sign(SETUP))
+        version = newer(3)
+        self.release(version, f"Zeyo_{version}_x64-setup.exe", SETUP, self.keys.sign(SETUP))
         shell = self.shell()
         log = install_test_browser(shell)
         _, bus_pid = sign_in.private_keyring(shell)
@@ -143,10 +135,10 @@ class Updates(unittest.TestCase):
             self.sign_in(shell, log)
             # The silent check at start found the update and downloaded it in the background.
             self.assertEqual(shell.wait_for("document.querySelector('.check-updates--ready')?.textContent", 20),
-                             "Обновление 0.1.54")
+                             f"Обновление {version}")
             card = shell.wait_for("document.querySelector('aside.update-card[role=status]')?.innerText", 10)
             self.assertIn("Обновление готово", card)
-            self.assertIn("Zeyo 0.1.54", card)
+            self.assertIn(f"Zeyo {version}", card)
             self.assertIn("Новое", card)
             if os.environ.get("ZEYO_SCREENSHOTS"):  # for looking at the screen, not for the test
                 shell.wait_for("!document.querySelector('.start-splash')", 20)
@@ -158,7 +150,7 @@ class Updates(unittest.TestCase):
             (old,) = shell_pids(shell.home)
             self.assertEqual(shell.js("const b = document.querySelector('.update-card button:not(.zeyo-btn--ghost)');"
                                       "setTimeout(() => b.click(), 100); return b.textContent"), "Перезапустить")
-            saved = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates", "Zeyo_0.1.54_x64-setup.exe")
+            saved = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates", f"Zeyo_{version}_x64-setup.exe")
             self.assertTrue(wait_until(lambda: os.path.exists(saved), 20), "the verified installer must be kept")
             with open(saved, "rb") as f:
                 self.assertEqual(f.read(), SETUP)

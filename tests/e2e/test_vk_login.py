@@ -1,9 +1,8 @@
 """VK session commands and the VK login window in the real shell, against stand-in VK sites on loopback."""
 
-import time
 import unittest
 
-from shell_driver import Shell
+from shell_driver import Shell, wait_until
 from video_sites import Sites
 
 LOGIN_TITLE = "Вход в VK"
@@ -24,29 +23,18 @@ class VkLogin(unittest.TestCase):
         cls.shell.close()
         cls.sites.close()
 
-    def invoke(self, command, args=None):
-        return self.shell.js_async("return await window.__ZEYO_BRIDGE__.invoke(arguments[0], arguments[1])",
-                                   command, args or {})
-
     def login_windows(self):
         return self.shell.x_windows(LOGIN_TITLE)
 
-    def wait_until(self, check, what, timeout=20):
-        deadline = time.monotonic() + timeout
-        while not check():
-            if time.monotonic() > deadline:
-                self.fail(f"timed out waiting until {what}")
-            time.sleep(0.05)
-
     def test_sign_in_through_vk_id_then_sign_out(self):
-        self.assertIs(self.invoke("vk_session_status"), False)
-        self.assertIsNone(self.invoke("vk_open_login"))
-        self.assertIsNone(self.invoke("vk_open_login"))  # focuses the one window
-        self.wait_until(lambda: self.sites.has_loaded("http://id.vk.com/auth"), "the VK ID page has loaded")
+        self.assertIs(self.shell.invoke("vk_session_status"), False)
+        self.assertIsNone(self.shell.invoke("vk_open_login"))
+        self.assertIsNone(self.shell.invoke("vk_open_login"))  # focuses the one window
+        wait_until(lambda: self.sites.has_loaded("http://id.vk.com/auth"), what="the VK ID page has loaded")
         self.assertFalse(self.sites.report()["bridge"], "a VK page must not reach the shell")
         # That load finished before any sign-in: the status, read through the login window, says no, and the
         # window stays (the status read queues behind the check's own read).
-        self.assertIs(self.invoke("vk_session_status"), False)
+        self.assertIs(self.shell.invoke("vk_session_status"), False)
         windows = self.login_windows()
         self.assertEqual(len(windows), 1)
         self.assertEqual((windows[0]["width"], windows[0]["height"]), (900, 720))
@@ -55,20 +43,20 @@ class VkLogin(unittest.TestCase):
         # The user signs in on VK ID; the window clears VK Video's blocker, goes to VK Video's root page,
         # which picks the sign-in up, and closes itself.
         self.sites.step(go="/auth?submit=1")
-        self.wait_until(lambda: self.shell.js("return __vk.length") > 0, "the sign-in is announced")
+        wait_until(lambda: self.shell.js("return __vk.length") > 0, what="the sign-in is announced")
         self.assertEqual(self.shell.js("return __vk"), [True])
         self.assertTrue(self.sites.has_loaded("http://vkvideo.ru/"), "VK Video's root page was shown")
-        self.wait_until(lambda: not self.login_windows(), "the login window has closed")
-        self.assertIs(self.invoke("vk_session_status"), True)
+        wait_until(lambda: not self.login_windows(), what="the login window has closed")
+        self.assertIs(self.shell.invoke("vk_session_status"), True)
 
         # Already signed in on VK Video: the first finished load ends the flow.
-        self.assertIsNone(self.invoke("vk_open_login"))
-        self.wait_until(lambda: self.shell.js("return __vk.length") > 1, "the second sign-in is announced")
-        self.wait_until(lambda: not self.login_windows(), "the login window has closed again")
+        self.assertIsNone(self.shell.invoke("vk_open_login"))
+        wait_until(lambda: self.shell.js("return __vk.length") > 1, what="the second sign-in is announced")
+        wait_until(lambda: not self.login_windows(), what="the login window has closed again")
 
-        self.assertIsNone(self.invoke("vk_sign_out"))
+        self.assertIsNone(self.shell.invoke("vk_sign_out"))
         self.assertEqual(self.shell.js("return __vk"), [True, True, False])
-        self.assertIs(self.invoke("vk_session_status"), False)
+        self.assertIs(self.shell.invoke("vk_session_status"), False)
 
 
 if __name__ == "__main__":

@@ -23,4 +23,13 @@ Handover decode_handover(std::string_view payload) {
   return result;
 }
 
+bool retry_handover(const std::function<bool()>& attempt,
+                    const std::function<void(std::chrono::milliseconds)>& pause) {
+  for (int tried = 1; tried <= kHandoverTries; ++tried) {
+    if (attempt()) return true;
+    if (tried < kHandoverTries) pause(kHandoverPause);
+  }
+  return false;
+}
+
 }  // namespace zeyo

@@ -1,6 +1,7 @@
 // One running copy per user. The first copy owns a per-user endpoint named from the application
 // identifier; a later copy hands its arguments over to it and exits.
-//   Windows: named mutex <id>-sim, message-only window class <id>-sic / title <id>-siw, WM_COPYDATA 1543.
+//   Windows: named mutex <id>-sim; a hidden top-level window of class <id>-sic and title <id>-siw (not a
+//            message-only one: FindWindowW does not see those) that takes WM_COPYDATA tag 1543.
 //   Linux:   flock on <runtime dir>/<id>-sim.lock, Unix socket <runtime dir>/<id>-sic.sock.
 #pragma once
 
@@ -23,8 +24,8 @@ class SingleInstance {
   // the object, and `receiver` gets every later hand-over. An error means the check itself failed.
   virtual Result<Role> claim(Receiver receiver) = 0;
 
-  // As a second copy: looks the first copy's endpoint up (40 tries, 25 ms apart) and delivers `payload`.
-  // False when the first copy could not be found or did not take the payload.
+  // As a second copy: looks the first copy's endpoint up as retry_handover (lib/handover.h) schedules it and
+  // delivers `payload`. False when the first copy could not be found or did not take the payload.
   virtual bool hand_over(const std::string& payload) = 0;
 };
 

@@ -13,8 +13,12 @@
 #include <future>
 #include <optional>
 
+#include "linux/gtk_test_util.h"
+
 namespace zeyo::linux_platform {
 namespace {
+
+using gtk_test::spin_until;
 
 using Role = platform::SingleInstance::Role;
 using namespace std::string_literals;
@@ -23,13 +27,6 @@ class SingleInstanceTest : public testing::Test {
  protected:
   void SetUp() override { dir_ = g_dir_make_tmp("zeyo-si-XXXXXX", nullptr); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // Runs the main loop until `done` or 10 s pass.
-  template <typename F>
-  static void spin_until(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-  }
 
   std::string dir_;
 };

@@ -69,5 +69,23 @@ TEST(Handover, PayloadIsDirectoryThenZeroSeparatedArgumentsAndRoundTrips) {
   EXPECT_EQ(decode_handover(std::string("d\0a\0", 4)), (Handover{"d", {"a", ""}}));
 }
 
+TEST(Handover, LookupTriesFortyTimesTwentyFiveMillisecondsApart) {
+  const struct {
+    int found_on_try;  // 0: never
+    int tries;
+    bool found;
+  } cases[] = {{1, 1, true}, {40, 40, true}, {0, 40, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.found_on_try);
+    int tries = 0;
+    std::vector<std::chrono::milliseconds> pauses;
+    EXPECT_EQ(retry_handover([&] { return ++tries == c.found_on_try; },
+                             [&](std::chrono::milliseconds ms) { pauses.push_back(ms); }),
+              c.found);
+    EXPECT_EQ(tries, c.tries);
+    EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(c.tries - 1, std::chrono::milliseconds(25)));
+  }
+}
+
 }  // namespace
 }  // namespace zeyo

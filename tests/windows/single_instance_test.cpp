@@ -127,23 +127,4 @@ TEST(SingleInstance, SecondProcessWithoutFirstWindowGivesUpAndExitsZero) {
   CloseHandle(held);
 }
 
-TEST(SingleInstance, LookupTriesFortyTimesTwentyFiveMillisecondsApart) {
-  const HWND some_window = reinterpret_cast<HWND>(0x1234);
-  const struct {
-    int found_on_try;  // 0: never
-    int tries;
-    HWND result;
-  } cases[] = {{1, 1, some_window}, {40, 40, some_window}, {0, 40, nullptr}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.found_on_try);
-    int tries = 0;
-    std::vector<DWORD> pauses;
-    const HWND got = win::find_with_retries([&] { return ++tries == c.found_on_try ? some_window : nullptr; },
-                                            [&](DWORD ms) { pauses.push_back(ms); });
-    EXPECT_EQ(got, c.result);
-    EXPECT_EQ(tries, c.tries);
-    EXPECT_EQ(pauses, std::vector<DWORD>(c.tries - 1, 25));
-  }
-}
-
 }  // namespace

@@ -12,13 +12,12 @@
 #include <cstring>
 #include <thread>
 
+#include "lib/handover.h"
 #include "lib/identity.h"
 
 namespace zeyo::linux_platform {
 namespace {
 
-constexpr int kTries = 40;
-constexpr auto kTryInterval = std::chrono::milliseconds(25);
 constexpr int kAnswerTimeoutMs = 10000;       // as long as the Windows hand-over may wait
 constexpr std::size_t kMaxPayload = 1 << 20;  // far above any real argument list
 constexpr guint kReadTimeoutMs = 10000;
@@ -146,30 +145,31 @@ void LinuxSingleInstance::finish(Connection* connection, bool complete) {
 bool LinuxSingleInstance::hand_over(const std::string& payload) {
   sockaddr_un address;
   if (!fill_address(socket_path_, address)) return false;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
-    if (attempt) std::this_thread::sleep_for(kTryInterval);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);  // not listening yet (or gone): try again
-      continue;
-    }
-    timeval timeout{kAnswerTimeoutMs / 1000, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::size_t sent = 0;
-    while (sent < payload.size()) {
-      const ssize_t n = send(fd, payload.data() + sent, payload.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
-    shutdown(fd, SHUT_WR);
-    char answer = 0;
-    const bool taken = sent == payload.size() && read(fd, &answer, 1) == 1 && answer == '1';
-    close(fd);
-    return taken;
+  int fd = -1;
+  const bool connected = retry_handover(
+      [&] {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+        if (fd >= 0) close(fd);  // not listening yet (or gone): try again
+        fd = -1;
+        return false;
+      },
+      [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  if (!connected) return false;
+  timeval timeout{kAnswerTimeoutMs / 1000, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  std::size_t sent = 0;
+  while (sent < payload.size()) {
+    const ssize_t n = send(fd, payload.data() + sent, payload.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
   }
-  return false;
+  shutdown(fd, SHUT_WR);
+  char answer = 0;
+  const bool taken = sent == payload.size() && read(fd, &answer, 1) == 1 && answer == '1';
+  close(fd);
+  return taken;
 }
 
 }  // namespace zeyo::linux_platform

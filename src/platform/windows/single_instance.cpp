@@ -7,14 +7,6 @@
 
 namespace zeyo::platform::windows {
 
-HWND find_with_retries(const std::function<HWND()>& find, const std::function<void(DWORD)>& pause) {
-  for (int attempt = 1; attempt <= kFindTries; ++attempt) {
-    if (HWND found = find()) return found;
-    if (attempt < kFindTries) pause(kFindPauseMs);
-  }
-  return nullptr;
-}
-
 Handover current_process_handover() {
   Handover h;
   std::wstring dir(MAX_PATH, L'\0');
@@ -75,9 +67,11 @@ Result<SingleInstance::Role> SingleInstanceWindow::claim(Receiver receiver) {
 }
 
 bool SingleInstanceWindow::hand_over(const std::string& payload) {
-  const HWND first = find_with_retries(
-      [&] { return FindWindowW(class_name_.c_str(), window_title_.c_str()); }, [](DWORD ms) { Sleep(ms); });
-  if (!first) return false;
+  HWND first = nullptr;
+  const bool found = retry_handover(
+      [&] { return (first = FindWindowW(class_name_.c_str(), window_title_.c_str())) != nullptr; },
+      [](std::chrono::milliseconds pause) { Sleep(static_cast<DWORD>(pause.count())); });
+  if (!found) return false;
 
   DWORD pid = 0;
   // Lets the first copy bring its main window to the front; the system refuses it otherwise.

@@ -14,13 +14,7 @@
 namespace zeyo::platform::windows {
 
 inline constexpr ULONG_PTR kHandoverTag = 1543;
-inline constexpr int kFindTries = 40;
-inline constexpr DWORD kFindPauseMs = 25;
 inline constexpr UINT kSendTimeoutMs = 10000;
-
-// Calls `find` up to kFindTries times with `pause(kFindPauseMs)` between tries; the first window found,
-// or nullptr. Separate so the retry schedule can be checked without waiting for it.
-HWND find_with_retries(const std::function<HWND()>& find, const std::function<void(DWORD)>& pause);
 
 // This process's current directory and argument list (program path first), as a second copy sends them.
 Handover current_process_handover();

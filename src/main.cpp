@@ -1,4 +1,5 @@
-// Process entry on Linux: builds the platform layer and hands over to the shared start-up sequence.
+// Process entry on Linux: builds the platform layer, plugs the features' commands into the bridge and hands
+// over to the shared start-up sequence.
 #include <glib.h>
 #include <unistd.h>
 
@@ -12,14 +13,22 @@
 #include "lib/app.h"
 #include "lib/build_config.h"
 #include "lib/identity.h"
+#include "media_picker/commands.h"
+#include "media_picker/linux/picker_window.h"
+#include "platform/linux/main_loop.h"
 #include "platform/linux/shell_bridge.h"
 #include "platform/linux/single_instance.h"
-#include "platform/linux/site_windows.h"
 #include "platform/linux/tray.h"
 #include "platform/linux/window_system.h"
 #include "platform/linux/xdg_entries.h"
+#include "shell/tray.h"
+#include "updates/commands.h"
+#include "vk_session/commands.h"
+#include "vk_session/linux/vk_login_window.h"
 
 namespace {
+
+namespace lp = zeyo::linux_platform;
 
 std::string executable_path(const char* argv0) {
   std::error_code ec;
@@ -27,38 +36,67 @@ std::string executable_path(const char* argv0) {
   return ec ? std::string(argv0) : path.string();
 }
 
+// Fixed at build time; development and test builds may point the shell elsewhere, release builds never.
+struct Configuration {
+  std::string service_origin{zeyo::build_config().service_origin};
+  std::string update_feed{zeyo::build_config().update_feed};
+  std::string update_key{zeyo::build_config().update_public_key};
+  zeyo::vk::SiteOrigins sites;
+
+  Configuration() {
+#if ZEYO_DEV_OVERRIDES
+    if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) {
+      service_origin = dev;
+      update_feed = service_origin + "/zeyo-win/latest.json";
+    }
+    if (const char* dev = g_getenv("ZEYO_DEV_UPDATE_PUBLIC_KEY"); dev && *dev) update_key = dev;
+    // Tests stand in for the video sites on loopback, reached through a proxy under the sites' own names.
+    if (const char* dev = g_getenv("ZEYO_DEV_VK_VIDEO_ORIGIN"); dev && *dev) sites.vk_video = dev;
+    if (const char* dev = g_getenv("ZEYO_DEV_RUTUBE_ORIGIN"); dev && *dev) sites.rutube = dev;
+    if (const char* dev = g_getenv("ZEYO_DEV_SITE_PROXY"); dev && *dev) sites.dev_proxy = dev;
+#endif
+  }
+};
+
+std::string icon_png() {
+  auto png = zeyo::assets::embedded_assets().find("/zeyo-icon.png");
+  auto bytes = png ? zeyo::assets::decompress(*png) : zeyo::Result<std::string>(zeyo::error("no icon"));
+  return bytes ? std::move(*bytes) : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv, argv + argc);
+  const std::vector<std::string> launch_args(argv, argv + argc);
+  std::vector<std::string> args = launch_args;
   // The automation flag belongs to the test driver, not to the product's own argument rules.
   const auto automation_it = std::remove(args.begin(), args.end(), zeyo::identity::kAutomationArg);
   const bool automation = automation_it != args.end();
   args.erase(automation_it, args.end());
 
-  g_set_prgname(std::string(zeyo::identity::kAppId).c_str());  // WM_CLASS, matching StartupWMClass
-  g_set_application_name(std::string(zeyo::identity::kMainWindowTitle).c_str());
-
   const std::string app_id(zeyo::identity::kAppId);
+  g_set_prgname(app_id.c_str());  // WM_CLASS, matching StartupWMClass
+  g_set_application_name(std::string(zeyo::identity::kMainWindowTitle).c_str());
+  const Configuration config;
+
   // Declared before the windows so it outlives them: closing a window detaches its views from it.
-  std::optional<zeyo::linux_platform::ShellBridge> bridge;
-  zeyo::linux_platform::LinuxWindowSystem windows({
+  std::optional<lp::ShellBridge> bridge;
+  // Declared after the bridge, so its jobs are stopped and joined before the bridge goes.
+  zeyo::updates::UpdateWorker update_worker(lp::post_to_main_loop);
+  lp::LinuxWindowSystem windows({
       .assets = &zeyo::assets::embedded_assets(),
       .data_dir = std::string(g_get_user_data_dir()) + "/" + app_id,
       .cache_dir = std::string(g_get_user_cache_dir()) + "/" + app_id,
       .automation = automation,
   });
   // After the windows, so the site windows close while GTK and the bridge are still there.
-  std::optional<zeyo::linux_platform::SiteWindows> site_windows;
-  zeyo::vk::SiteOrigins sites;
-  zeyo::linux_platform::LinuxSingleInstance single_instance;
-  const auto icon_png = [] {
-    auto png = zeyo::assets::embedded_assets().find("/zeyo-icon.png");
-    auto bytes = png ? zeyo::assets::decompress(*png) : zeyo::Result<std::string>(zeyo::error("no icon"));
-    return bytes ? std::move(*bytes) : std::string();
-  };
-  zeyo::linux_platform::XdgUrlSchemeRegistrar url_scheme({}, {}, icon_png);
-  zeyo::linux_platform::XdgAutostart autostart;
+  std::optional<lp::VkLoginWindow> vk_login;
+  std::optional<lp::LinuxPickerWindow> picker;
+  lp::LinuxSingleInstance single_instance;
+  lp::XdgUrlSchemeRegistrar url_scheme({}, {}, icon_png);
+  lp::XdgAutostart autostart;
+  // After the windows, so the icon leaves the panel before they close.
+  lp::LinuxTray tray(url_scheme.icon_file());
 
   std::error_code ec;
   const auto cwd = std::filesystem::current_path(ec);
@@ -72,30 +110,16 @@ int main(int argc, char** argv) {
   };
   zeyo::App app(platform);
 
-  std::string service_origin(zeyo::build_config().service_origin);
-  std::string update_feed(zeyo::build_config().update_feed);
-  std::string update_key(zeyo::build_config().update_public_key);
-#if ZEYO_DEV_OVERRIDES
-  if (const char* dev = g_getenv("ZEYO_DEV_SERVICE_ORIGIN"); dev && *dev) {
-    service_origin = dev;
-    update_feed = service_origin + "/zeyo-win/latest.json";
-  }
-  if (const char* dev = g_getenv("ZEYO_DEV_UPDATE_PUBLIC_KEY"); dev && *dev) update_key = dev;
-  // Tests stand in for the video sites on loopback, reached through a proxy under the sites' own names.
-  if (const char* dev = g_getenv("ZEYO_DEV_VK_VIDEO_ORIGIN"); dev && *dev) sites.vk_video = dev;
-  if (const char* dev = g_getenv("ZEYO_DEV_RUTUBE_ORIGIN"); dev && *dev) sites.rutube = dev;
-  if (const char* dev = g_getenv("ZEYO_DEV_SITE_PROXY"); dev && *dev) sites.dev_proxy = dev;
-#endif
-
   // The command bridge attaches to every app view as it is created, so it must exist before the main window;
   // a second copy that only hands over never builds it.
   app.on_first_copy([&] {
-    bridge.emplace(zeyo::linux_platform::ShellBridge::Options{
+    bridge.emplace(lp::ShellBridge::Options{
         .app_origin = std::string(zeyo::identity::kAppOrigin),
-        .service_origin = service_origin,
+        .service_origin = config.service_origin,
         .app_name = std::string(zeyo::identity::kProductName),
         .app_version = std::string(zeyo::build_config().version),
         .executable = platform.executable,
+        .launch_args = launch_args,
         .close_to_tray = &app.context().state.close_to_tray,
         .autostart = &autostart,
         .deep_link_current = [&app] { return app.context().deep_links.get_current(); },
@@ -105,35 +129,36 @@ int main(int argc, char** argv) {
         },
         .quit = [&windows] { windows.quit(0); },
         .notification_icon = url_scheme.icon_file(),
-        .update_feed = update_feed,
-        .update_public_key = update_key,
     });
     windows.add_view_extension(&*bridge);
-    site_windows.emplace(zeyo::linux_platform::SiteWindows::Options{
-        .windows = &windows,
-        .bridge = &*bridge,
-        .app_origin = std::string(zeyo::identity::kAppOrigin),
-        .sites = sites,
-    });
-    site_windows->add_commands(bridge->dispatcher());
     app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
       bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
     };
+
+    // Features plug their commands into the bridge, each over its own OS glue.
+    zeyo::updates::add_updater_commands(
+        bridge->dispatcher(), update_worker,
+        {.service = {config.update_feed, std::string(zeyo::build_config().version), config.update_key},
+         .install_folder = std::filesystem::path(g_get_user_cache_dir()) / app_id / "updates",
+         .emit = [&bridge](const std::string& event, const nlohmann::json& payload, const std::string& view) {
+           bridge->emit(event, payload, view);
+         }});
+    vk_login.emplace(
+        lp::VkLoginWindow::Options{.windows = &windows, .bridge = &*bridge, .sites = config.sites});
+    zeyo::vk::add_vk_session_commands(bridge->dispatcher(), *vk_login);
+    picker.emplace(lp::LinuxPickerWindow::Options{.windows = &windows,
+                                                  .bridge = &*bridge,
+                                                  .app_origin = std::string(zeyo::identity::kAppOrigin),
+                                                  .sites = config.sites});
+    zeyo::picker::add_media_picker_commands(bridge->dispatcher(), *picker);
     return zeyo::Status::success();
   });
-  // Declared after the windows, so the icon leaves the panel before they close.
-  std::optional<zeyo::linux_platform::LinuxTray> tray;
+
+  // The tray shows the app's own icon, written beside the profile first (a failure leaves the generic one).
   app.on_setup([&] {
-    const std::string icon = url_scheme.icon_file();
-    tray.emplace(zeyo::linux_platform::LinuxTray::Options{
-        .icon_path = zeyo::linux_platform::write_icon_file(icon, icon_png()) ? icon : std::string(),
-        .on_action =
-            [&](zeyo::shell::TrayAction action) {
-              if (action == zeyo::shell::TrayAction::kQuit) return windows.quit(0);
-              app.show_main_window();
-            },
-    });
+    (void)lp::write_if_changed(url_scheme.icon_file(), icon_png());
     return zeyo::Status::success();
   });
+  zeyo::shell::install_tray(app, tray);
   return app.run(args);
 }

@@ -7,7 +7,7 @@
 namespace zeyo {
 
 struct BuildConfig {
-  std::string_view version;            // "0.1.51"
+  std::string_view version;            // major.minor.patch, from config/version.json
   std::string_view service_origin;     // e.g. "http://127.0.0.1:8787" (the local stand-in by default)
   std::string_view support_address;    // shown to users who need help
   std::string_view update_feed;        // address of latest.json

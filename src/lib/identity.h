@@ -17,8 +17,14 @@ inline constexpr std::string_view kAppScheme = "zeyo-app";
 inline constexpr std::string_view kAppHost = "localhost";
 inline constexpr std::string_view kAppOrigin = "zeyo-app://localhost";
 
-inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kMainWindowTitle = "Кинолад";
+
+// Window and view labels. The bridge's rights follow the window's label, so these never change.
+inline constexpr std::string_view kMainWindowLabel = "main";
+inline constexpr std::string_view kPickerWindowLabel = "media-picker";
+inline constexpr std::string_view kPickerBarLabel = "media-picker-bar";
+inline constexpr std::string_view kPickerSiteLabel = "media-picker-site";
+inline constexpr std::string_view kVkLoginWindowLabel = "vk-login";
 
 // Launch arguments.
 inline constexpr std::string_view kAutostartArg = "--autostart";

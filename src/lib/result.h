@@ -1,4 +1,5 @@
-// Errors as values: a function that can fail returns Result<T> (a value or an error text) or Status.
+// Errors as values: a function that can fail returns Result<T> (a value or an error text) or Status. The
+// command bridge answers with Result<Json>, secure storage with Result<std::optional<std::string>>.
 #pragma once
 
 #include <string>
@@ -29,7 +30,11 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
-  const std::string& error() const { return std::get<1>(state_).message; }
+  // Empty for a success, as Status gives it.
+  const std::string& error() const {
+    static const std::string none;
+    return ok() ? none : std::get<1>(state_).message;
+  }
 
  private:
   std::variant<T, Error> state_;

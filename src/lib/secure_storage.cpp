@@ -192,52 +192,54 @@ void wipe(std::u16string& s) {
 
 namespace {
 
-Answer from_outcome(const Outcome& o) {
-  switch (o.kind) {
-    case Outcome::Kind::ok:
-    case Outcome::Kind::not_found:
-      return {};
-    case Outcome::Kind::no_access:
-      return Answer::fail(no_access(o.reason));
-    case Outcome::Kind::bad_data:
-      return Answer::fail(std::string(kNotUtf8));
-    case Outcome::Kind::failure:
+MaybeSecret from_report(const StoreReport& r) {
+  switch (r.kind) {
+    case StoreReport::Kind::ok:
+    case StoreReport::Kind::not_found:
+      return std::optional<std::string>();
+    case StoreReport::Kind::no_access:
+      return error(no_access(r.reason));
+    case StoreReport::Kind::bad_data:
+      return error(std::string(kNotUtf8));
+    case StoreReport::Kind::failure:
       break;
   }
-  return Answer::fail(failure(o.reason));
+  return error(failure(r.reason));
 }
 
 }  // namespace
 
-Answer get(Backend& backend, std::string_view key) {
+MaybeSecret get(Backend& backend, std::string_view key) {
   const Identity id = make_identity(key);
-  if (auto err = check_identity(id)) return Answer::fail(*err);
+  if (auto err = check_identity(id)) return error(*err);
   std::string value;
-  const Outcome o = backend.read(id, value);
-  if (o.kind != Outcome::Kind::ok) {
+  const StoreReport r = backend.read(id, value);
+  if (r.kind != StoreReport::Kind::ok) {
     wipe(value);
-    return from_outcome(o);
+    return from_report(r);
   }
   if (!utf16_length(value)) {
     wipe(value);
-    return Answer::fail(std::string(kNotUtf8));
+    return error(std::string(kNotUtf8));
   }
-  Answer a;
-  a.value = std::move(value);
-  return a;
+  return std::optional<std::string>(std::move(value));
 }
 
-Answer set(Backend& backend, std::string_view key, std::string_view value) {
+MaybeSecret set(Backend& backend, std::string_view key, std::string_view value) {
   const Identity id = make_identity(key);
-  if (auto err = check_identity(id)) return Answer::fail(*err);
-  if (auto err = check_value(value)) return Answer::fail(*err);
-  return from_outcome(backend.write(id, value));
+  if (auto err = check_identity(id)) return error(*err);
+  if (auto err = check_value(value)) return error(*err);
+  return from_report(backend.write(id, value));
 }
 
-Answer remove(Backend& backend, std::string_view key) {
+MaybeSecret remove(Backend& backend, std::string_view key) {
   const Identity id = make_identity(key);
-  if (auto err = check_identity(id)) return Answer::fail(*err);
-  return from_outcome(backend.erase(id));
+  if (auto err = check_identity(id)) return error(*err);
+  return from_report(backend.erase(id));
+}
+
+void wipe(MaybeSecret& answer) {
+  if (answer && *answer) wipe(**answer);
 }
 
 }  // namespace zeyo::secure

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lib/identity.h"
+#include "lib/result.h"
 
 namespace zeyo::secure {
 
@@ -55,34 +56,34 @@ void wipe(void* data, std::size_t size);
 void wipe(std::string& s);
 void wipe(std::u16string& s);
 
-// What a credential backend reports; the command layer turns it into answers and texts.
-struct Outcome {
+// What a credential backend reports, in its own kinds (a missing item is not an error there); get, set
+// and remove below turn it into a Result with the page's text.
+struct StoreReport {
   enum class Kind { ok, not_found, no_access, failure, bad_data };
   Kind kind = Kind::ok;
   std::string reason;  // platform text for no_access / failure
-  static Outcome ok() { return {}; }
+  static StoreReport ok() { return {}; }
 };
 
 // One platform's credential store. Calls may block; callers decide on which thread they run.
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual Outcome read(const Identity& id, std::string& value_out) = 0;
-  virtual Outcome write(const Identity& id, std::string_view value) = 0;
-  virtual Outcome erase(const Identity& id) = 0;
+  virtual StoreReport read(const Identity& id, std::string& value_out) = 0;
+  virtual StoreReport write(const Identity& id, std::string_view value) = 0;
+  virtual StoreReport erase(const Identity& id) = 0;
 };
 
-// The answer of a secure command: a value (null when absent) or an error text.
-struct Answer {
-  bool ok = true;
-  std::optional<std::string> value;
-  std::string error;
-  static Answer fail(std::string text) { return {false, std::nullopt, std::move(text)}; }
-};
+// The answer of a secure command: the stored text, none when nothing is stored (and after set and remove),
+// or an error text.
+using MaybeSecret = Result<std::optional<std::string>>;
 
 // Full command behaviour over a backend, with the checks made before any store call.
-Answer get(Backend& backend, std::string_view key);
-Answer set(Backend& backend, std::string_view key, std::string_view value);
-Answer remove(Backend& backend, std::string_view key);
+MaybeSecret get(Backend& backend, std::string_view key);
+MaybeSecret set(Backend& backend, std::string_view key, std::string_view value);
+MaybeSecret remove(Backend& backend, std::string_view key);
+
+// Wipes the stored text an answer carries, if any.
+void wipe(MaybeSecret& answer);
 
 }  // namespace zeyo::secure

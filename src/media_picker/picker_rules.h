@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "lib/identity.h"
+
 namespace zeyo::picker {
 
-inline constexpr std::string_view kWindowLabel = "media-picker";
-inline constexpr std::string_view kBarLabel = "media-picker-bar";
-inline constexpr std::string_view kSiteLabel = "media-picker-site";
+inline constexpr std::string_view kWindowLabel = identity::kPickerWindowLabel;
+inline constexpr std::string_view kBarLabel = identity::kPickerBarLabel;
+inline constexpr std::string_view kSiteLabel = identity::kPickerSiteLabel;
 inline constexpr std::string_view kTitle = "Выбрать видео — Zeyo";
 inline constexpr int kWidth = 1100, kHeight = 780, kMinWidth = 640, kMinHeight = 480;
 inline constexpr int kBarHeight = 56;

@@ -19,6 +19,7 @@ struct Transfer {
 std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t len = size * n;
+  if (t->progress->stop.stop_requested()) return 0;
   if (!t->started) {
     // Error bodies are not the file: stop at once and report the status.
     long code = 0;
@@ -35,10 +36,17 @@ std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
   return len;
 }
 
+// libcurl calls this about once a second even while nothing arrives, so a stop request is seen while
+// connecting or waiting too.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->progress->stop.stop_requested() ? 1 : 0;
+}
+
 }  // namespace
 
 Result<std::vector<unsigned char>> http_get(const std::string& url, const std::string& accept,
                                             const FetchProgress& progress) {
+  if (progress.stop.stop_requested()) return error(std::string(kStopped));
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!ready) return error("The network library did not start");
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -66,8 +74,14 @@ Result<std::vector<unsigned char>> http_get(const std::string& url, const std::s
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 0L);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
   long status = 0;
   const CURLcode rc = curl_easy_perform(curl.get());
+  // Either callback may have ended the transfer on a stop request.
+  if (rc == CURLE_ABORTED_BY_CALLBACK || (rc == CURLE_WRITE_ERROR && progress.stop.stop_requested()))
+    return error(std::string(kStopped));
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (rc != CURLE_OK && !(status >= 300 && rc == CURLE_WRITE_ERROR))
     return error(std::string("Download request failed: ") + (*message ? message : curl_easy_strerror(rc)));

@@ -8,8 +8,8 @@
 
 namespace zeyo::updates {
 
-Result<nlohmann::json> UpdateService::check() {
-  auto body = http_get(config_.feed_url, "application/json");
+Result<nlohmann::json> UpdateService::check(std::stop_token stop) {
+  auto body = http_get(config_.feed_url, "application/json", {{}, {}, stop});
   if (!body) return error(body.error());
   auto offer = newer_offer(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()),
                            config_.current_version, config_.target);
@@ -41,6 +41,7 @@ Result<int> UpdateService::download(int update, const FetchProgress& progress) {
   if (!key) return error("The update signature cannot be checked: " + key.error());
   auto bytes = http_get(url, "application/octet-stream", progress);
   if (!bytes) return error(bytes.error());
+  if (progress.stop.stop_requested()) return error(std::string(kStopped));
   if (auto s = verify_signature(*key, signature, *bytes); !s) return error(s.error());
   std::lock_guard lock(mutex_);
   if (!updates_.count(update)) return error("The update was closed while it was downloading");
@@ -50,7 +51,7 @@ Result<int> UpdateService::download(int update, const FetchProgress& progress) {
 }
 
 Result<std::pair<std::filesystem::path, Installer>> UpdateService::save_installer(
-    int update, int bytes, const std::filesystem::path& folder) {
+    int update, int bytes, const std::filesystem::path& folder, std::stop_token stop) {
   std::vector<unsigned char> data;
   std::string url;
   {
@@ -65,6 +66,7 @@ Result<std::pair<std::filesystem::path, Installer>> UpdateService::save_installe
   }
   auto installer = read_installer(std::move(data), url);
   if (!installer) return error(installer.error());
+  if (stop.stop_requested()) return error(std::string(kStopped));
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return error("Could not create the update folder " + folder.string() + ": " + ec.message());

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,14 @@ class UpdateService {
   explicit UpdateService(Config config) : config_(std::move(config)) {}
 
   // Null when nothing newer is offered, else {rid, version, currentVersion, date, body, rawJson}.
-  Result<nlohmann::json> check();
-  // Downloads and verifies the signature; answers the bytes' handle. Nothing unverified is ever kept.
+  Result<nlohmann::json> check(std::stop_token stop = {});
+  // Downloads and verifies the signature; answers the bytes' handle. Nothing unverified is ever kept. A stop
+  // request (progress.stop) ends it between steps and inside the transfer.
   Result<int> download(int update, const FetchProgress& progress);
   // The verified installer written into `folder` (created private); answers its path and kind.
   Result<std::pair<std::filesystem::path, Installer>> save_installer(int update, int bytes,
-                                                                     const std::filesystem::path& folder);
+                                                                     const std::filesystem::path& folder,
+                                                                     std::stop_token stop = {});
   // Releases a handle of either kind; unknown handles are ignored.
   void close(int handle);
 

@@ -9,11 +9,17 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "linux/gtk_test_util.h"
+#include "linux/notification_server.h"
 #include "platform/linux/shell_bridge.h"
 
 using nlohmann::json;
+using zeyo::linux_platform::adopt;
+using zeyo::linux_platform::GErrorPtr;
 using zeyo::linux_platform::ShellBridge;
 using zeyo::linux_platform::ViewContext;
+using zeyo::linux_platform::gtk_test::page_eval;
+using zeyo::linux_platform::gtk_test::spin_until;
 
 namespace {
 
@@ -53,22 +59,12 @@ const std::map<std::string, std::string>& pages() {
 void serve(WebKitURISchemeRequest* request, gpointer) {
   auto it = pages().find(webkit_uri_scheme_request_get_uri(request));
   if (it == pages().end()) {
-    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page");
-    webkit_uri_scheme_request_finish_error(request, err);
-    g_error_free(err);
-    return;
+    const GErrorPtr err(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page"));
+    return webkit_uri_scheme_request_finish_error(request, err.get());
   }
-  GInputStream* in =
-      g_memory_input_stream_new_from_data(it->second.data(), gssize(it->second.size()), nullptr);
-  webkit_uri_scheme_request_finish(request, in, gint64(it->second.size()), "text/html");
-  g_object_unref(in);
-}
-
-bool spin_until(const std::function<bool()>& done, int seconds = 15) {
-  const gint64 deadline = g_get_monotonic_time() + seconds * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline)
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  return done();
+  const auto in =
+      adopt(g_memory_input_stream_new_from_data(it->second.data(), gssize(it->second.size()), nullptr));
+  webkit_uri_scheme_request_finish(request, in.get(), gint64(it->second.size()), "text/html");
 }
 
 // Windows by label, as the shell's window system would find them.
@@ -81,20 +77,20 @@ std::map<std::string, GtkWindow*>& windows() {
 struct Page {
   GtkWidget* window;
   WebKitWebView* view;
-  WebKitUserContentManager* content;
+  zeyo::linux_platform::GObjectPtr<WebKitUserContentManager> content =
+      adopt(webkit_user_content_manager_new());
   ViewContext context;
   ShellBridge& bridge_;
 
   Page(WebKitWebContext* web, ShellBridge& bridge, const std::string& label) : bridge_(bridge) {
-    content = webkit_user_content_manager_new();
-    view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager",
+                                        content.get(), nullptr));
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
     gtk_window_set_title(GTK_WINDOW(window), "Кинолад");
-    context = ViewContext{label, label, view, content};
+    context = ViewContext{label, label, view, content.get()};
     windows()[label] = GTK_WINDOW(window);
     bridge.attach(context);
   }
@@ -103,7 +99,6 @@ struct Page {
     windows().erase(context.window_label);
     bridge_.detach(context);
     gtk_widget_destroy(window);
-    g_object_unref(content);
   }
 
   void load(const std::string& uri) {
@@ -118,37 +113,13 @@ struct Page {
     g_signal_handler_disconnect(view, id);
   }
 
-  // Runs an async function body in the page; answers {"ok": value} or {"error": message}.
+  // Runs an async function body in the page; answers {"ok": value} or {"error": message, "isError": …}.
   json run(const std::string& body) {
-    const std::string wrapped =
-        "try { return JSON.stringify({ok: await (async () => {" + body +
-        "})() ?? null}); } catch (e) { return JSON.stringify({error: String(e && e.message)," +
-        " isError: e instanceof Error}); }";
-    struct Out {
-      bool done = false;
-      std::string text;
-    } out;
-    webkit_web_view_call_async_javascript_function(
-        view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* res, gpointer data) {
-          auto* o = static_cast<Out*>(data);
-          GError* err = nullptr;
-          JSCValue* v =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), res, &err);
-          if (v) {
-            gchar* s = jsc_value_to_string(v);
-            o->text = s;
-            g_free(s);
-            g_object_unref(v);
-          } else {
-            o->text = json{{"error", std::string("script failed: ") + err->message}}.dump();
-            g_error_free(err);
-          }
-          o->done = true;
-        },
-        &out);
-    EXPECT_TRUE(spin_until([&] { return out.done; }));
-    return json::parse(out.text, nullptr, false);
+    return json::parse(
+        page_eval(view, "try { return {ok: await (async () => {" + body +
+                            "})() ?? null}; } catch (e) { return {error: String(e && e.message),"
+                            " isError: e instanceof Error}; }"),
+        nullptr, false);
   }
 };
 
@@ -224,6 +195,7 @@ TEST_F(BridgeView, PageInvokesCommandsThroughTheBridge) {
   EXPECT_EQ(
       main.run("const b = window.__ZEYO_BRIDGE__; return [b.windowLabel, b.serviceOrigin, typeof b.invoke]"),
       (json{{"ok", {"main", "http://127.0.0.1:8787", "function"}}}));
+  // Argument checks and texts are the portable table's (unit.BridgeBuiltins); here the page reaches it.
   struct Case {
     std::string call;
     json expected;
@@ -231,28 +203,12 @@ TEST_F(BridgeView, PageInvokesCommandsThroughTheBridge) {
       {"invoke('app_version')", {{"ok", "0.1.51"}}},
       {"invoke('deep_link_get_current')", {{"ok", {"zeyo://join?code=ABC123"}}}},
       {"invoke('no_such')", {{"error", "Command no_such not found"}, {"isError", true}}},
-      {"invoke('set_close_to_tray', {enabled: 'true'})",
-       {{"error", "invalid args `enabled` for command `set_close_to_tray`: expected a boolean, got a string"},
-        {"isError", true}}},
-      {"invoke('notification_notify', {body: 'b'})",
-       {{"error", "invalid args `title` for command `notification_notify`: the argument is missing"},
-        {"isError", true}}},
-      {"invoke('notification_notify', {title: 't', body: 5})",
-       {{"error", "invalid args `body` for command `notification_notify`: expected a string"},
-        {"isError", true}}},
-      {"invoke('notification_is_permission_granted')", {{"ok", true}}},
-      {"invoke('notification_request_permission')", {{"ok", "granted"}}},
+      {"invoke('set_close_to_tray', {enabled: false})", {{"ok", nullptr}}},
       {"invoke('webview_set_zoom', {value: 1.25})", {{"ok", nullptr}}},
-      {"invoke('opener_open_url', {url: 'file:///etc/passwd'})",
-       {{"error",
-         "invalid args `url` for command `opener_open_url`: only http, https, mailto and tel addresses can "
-         "be "
-         "opened"},
-        {"isError", true}}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__." + c.call), c.expected) << c.call;
-  EXPECT_TRUE(close_to_tray.load());
+  EXPECT_FALSE(close_to_tray.load());
   EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(main.view), 1.25);
 
   // Secrets go through the real keyring and come back intact.
@@ -399,16 +355,16 @@ TEST_F(BridgeView, AppPagesGetTheMicrophone) {
 }
 
 TEST_F(BridgeView, BadgeCountGoesOutAsALauncherEntrySignal) {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  const auto bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   ASSERT_NE(bus, nullptr);
   std::vector<std::string> seen;
   const guint sub = g_dbus_connection_signal_subscribe(
-      bus, nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      bus.get(), nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
          gpointer data) {
-        gchar* text = g_variant_print(params, FALSE);
-        static_cast<std::vector<std::string>*>(data)->push_back(text);
-        g_free(text);
+        const zeyo::linux_platform::GCharPtr text(g_variant_print(params, FALSE));
+        static_cast<std::vector<std::string>*>(data)->push_back(text.get());
       },
       &seen, nullptr);
   Page main(web_, *bridge, "main");
@@ -417,16 +373,13 @@ TEST_F(BridgeView, BadgeCountGoesOutAsALauncherEntrySignal) {
             (json{{"ok", nullptr}}));
   EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('window_set_badge_count', {count: null})"),
             (json{{"ok", nullptr}}));
-  EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('window_set_badge_count', {count: -1})")["error"],
-            "invalid args `count` for command `window_set_badge_count`: expected a whole number ≥ 0");
   EXPECT_TRUE(spin_until([&] { return seen.size() >= 2; }));
   EXPECT_EQ(
       seen,
       (std::vector<std::string>{
           "('application://ru.tarnwell.zeyo.desktop', {'count': <int64 7>, 'count-visible': <true>})",
           "('application://ru.tarnwell.zeyo.desktop', {'count': <int64 0>, 'count-visible': <false>})"}));
-  g_dbus_connection_signal_unsubscribe(bus, sub);
-  g_object_unref(bus);
+  g_dbus_connection_signal_unsubscribe(bus.get(), sub);
 }
 
 TEST_F(BridgeView, RevealItemOpensItsFolder) {
@@ -437,108 +390,15 @@ TEST_F(BridgeView, RevealItemOpensItsFolder) {
   std::remove(log_.c_str());
   Page main(web_, *bridge, "main");
   main.load("zeyo-app://localhost/index.html");
-  struct Case {
-    std::string path;
-    json expected;
-  } cases[] = {
-      {file, {{"ok", nullptr}}},
-      {"relative/clip.webm",
-       {{"error", "invalid args `path` for command `opener_reveal_item`: expected an absolute path"},
-        {"isError", true}}},
-      {folder + "/missing.webm",
-       {{"error", "No such file or folder: " + folder + "/missing.webm"}, {"isError", true}}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('opener_reveal_item', {path: " +
-                       json(c.path).dump() + "})"),
-              c.expected)
-        << c.path;
+  EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__.invoke('opener_reveal_item', {path: " +
+                     json(file).dump() + "})"),
+            (json{{"ok", nullptr}}));
   // No file manager on the test bus: the folder opens in the default program instead.
   EXPECT_TRUE(spin_until([&] { return read_file(log_) == folder + "\n"; })) << read_file(log_);
 }
 
-// A notification server of our own, on a private session bus: it records every Notify it is sent.
-class NotificationServer {
- public:
-  NotificationServer() {
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    const std::string display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
-    g_test_dbus_up(bus_);                        // the shell's session bus from here on
-    g_setenv("DISPLAY", display.c_str(), TRUE);  // GTestDBus clears it; the web process needs it
-    conn_ = g_dbus_connection_new_for_address_sync(
-        g_test_dbus_get_bus_address(bus_),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-  }
-  ~NotificationServer() {
-    if (owner_) g_bus_unown_name(owner_);
-    if (object_) g_dbus_connection_unregister_object(conn_, object_);
-    g_object_unref(conn_);
-    g_test_dbus_stop(bus_);
-    g_object_unref(bus_);
-  }
-
-  void serve() {
-    static const char* xml =
-        "<node><interface name='org.freedesktop.Notifications'>"
-        "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
-        "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
-        "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
-        "<arg type='u' direction='out'/></method>"
-        "<method name='GetCapabilities'><arg type='as' direction='out'/></method></interface></node>";
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
-    static const GDBusInterfaceVTable vtable = {
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
-           GDBusMethodInvocation* call, gpointer self) {
-          if (g_strcmp0(g_dbus_method_invocation_get_method_name(call), "GetCapabilities") == 0) {
-            const gchar* caps[] = {"body", "body-markup", nullptr};
-            return g_dbus_method_invocation_return_value(call, g_variant_new("(^as)", caps));
-          }
-          const gchar *app, *icon, *title, *body;
-          guint32 replaces;
-          gint32 timeout;
-          GVariant* hints;
-          GVariantIter* actions;
-          g_variant_get(params, "(&su&s&s&sas@a{sv}i)", &app, &replaces, &icon, &title, &body, &actions,
-                        &hints, &timeout);
-          const gchar* entry = nullptr;
-          g_variant_lookup(hints, "desktop-entry", "&s", &entry);
-          static_cast<NotificationServer*>(self)->got.push_back({{"app", app},
-                                                                 {"icon", icon},
-                                                                 {"title", title},
-                                                                 {"body", body},
-                                                                 {"entry", entry ? entry : ""}});
-          g_variant_iter_free(actions);
-          g_variant_unref(hints);
-          g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 7u));
-        },
-        nullptr,
-        nullptr,
-        {}};
-    object_ = g_dbus_connection_register_object(conn_, "/org/freedesktop/Notifications", info->interfaces[0],
-                                                &vtable, this, nullptr, nullptr);
-    g_dbus_node_info_unref(info);
-    owner_ = g_bus_own_name_on_connection(
-        conn_, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer self) {
-          static_cast<NotificationServer*>(self)->owned = true;
-        },
-        nullptr, this, nullptr);
-    EXPECT_TRUE(spin_until([&] { return owned; }));
-  }
-
-  std::vector<json> got;
-  bool owned = false;
-
- private:
-  GTestDBus* bus_ = nullptr;
-  GDBusConnection* conn_ = nullptr;
-  guint object_ = 0, owner_ = 0;
-};
-
 TEST_F(BridgeView, NotificationsReachTheDesktopsNotificationServer) {
-  NotificationServer server;
+  zeyo::linux_platform::gtk_test::NotificationServer server;
   Page main(web_, *bridge, "main");
   main.load("zeyo-app://localhost/index.html");
 
@@ -587,11 +447,6 @@ TEST_F(BridgeView, WindowOperationsAnswerForTheSendersWindow) {
       {"invoke('window_inner_size')", {{"ok", {{"width", 640 * scale}, {"height", 480 * scale}}}}},
       {"invoke('window_theme').then((t) => ['light', 'dark'].includes(t))", {{"ok", true}}},
       {"invoke('app_name')", {{"ok", "Zeyo"}}},
-      {"invoke('window_request_attention', {level: 'loud'})",
-       {{"error",
-         "invalid args `level` for command `window_request_attention`: expected \"informational\", "
-         "\"critical\" or null"},
-        {"isError", true}}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(main.run("return window.__ZEYO_BRIDGE__." + c.call), c.expected) << c.call;

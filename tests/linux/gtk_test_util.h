@@ -7,42 +7,43 @@
 #include <chrono>
 #include <string>
 
+#include "platform/linux/gobject_ptr.h"
+
 namespace zeyo::linux_platform::gtk_test {
 
-// Turns the main loop until `done` holds or the time runs out; answers whether it holds.
+// Turns the main loop until `done` holds or the time runs out; answers whether it holds. An idle loop naps
+// briefly instead of spinning, so other things running on the machine keep their share of it.
 template <typename F>
 bool spin_until(F done, int seconds = 20) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
   return done();
 }
 
 // Runs an async function body in the page and returns its result as JSON text ("error: …" on failure).
 inline std::string page_eval(WebKitWebView* view, const std::string& body) {
-  struct Out {
+  struct Pending {
     bool done = false;
     std::string json;
-  } out;
+  } pending;
   webkit_web_view_call_async_javascript_function(
       view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* out = static_cast<Out*>(data);
-        GError* err = nullptr;
-        if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                                result, &err)) {
-          char* json = jsc_value_to_json(v, 0);
-          out->json = json ? json : "undefined";
-          g_free(json);
-          g_object_unref(v);
+        auto* got = static_cast<Pending*>(data);
+        GErrorPtr err;
+        if (const auto v = adopt(webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, out(err)))) {
+          const GCharPtr json(jsc_value_to_json(v.get(), 0));
+          got->json = json ? json.get() : "undefined";
         } else {
-          out->json = std::string("error: ") + err->message;
-          g_error_free(err);
+          got->json = "error: " + message_of(err);
         }
-        out->done = true;
+        got->done = true;
       },
-      &out);
-  spin_until([&] { return out.done; });
-  return out.json;
+      &pending);
+  spin_until([&] { return pending.done; });
+  return pending.json;
 }
 
 }  // namespace zeyo::linux_platform::gtk_test

@@ -9,20 +9,26 @@
 #include <optional>
 
 #include "lib/secure_storage.h"
+#include "linux/gtk_test_util.h"
 
 namespace zs = zeyo::secure;
 using zeyo::linux_platform::SecretStore;
 using zeyo::linux_platform::SecureWorker;
+using zeyo::linux_platform::gtk_test::spin_until;
 
 namespace {
 
 // Runs one job through the worker and spins the main context until its answer arrives.
-zs::Answer through_worker(SecureWorker& w, zeyo::bridge::SecureJob job) {
-  std::optional<zs::Answer> got;
-  w.run(std::move(job), [&](zs::Answer a) { got = std::move(a); });
-  const gint64 deadline = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-  while (!got && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
-  return got ? *got : zs::Answer::fail("no answer within 20 s");
+zs::MaybeSecret through_worker(SecureWorker& w, zeyo::bridge::SecureJob job) {
+  std::optional<zs::MaybeSecret> got;
+  w.run(std::move(job), [&](zs::MaybeSecret a) { got = std::move(a); });
+  spin_until([&] { return got.has_value(); });
+  return got ? *got : zeyo::error("no answer within 20 s");
+}
+
+// The stored text, or `fallback` when there is none or the call failed.
+std::string text_or(const zs::MaybeSecret& r, const std::string& fallback) {
+  return r.ok() && *r ? **r : fallback;
 }
 
 std::string repeat(std::string_view unit, int n) {
@@ -83,8 +89,8 @@ void unlock(const std::string& collection, const char* password) {
 
 class SecretStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { zs::remove(store, "zeyo_test_key"); }
-  void TearDown() override { zs::remove(store, "zeyo_test_key"); }
+  void SetUp() override { (void)zs::remove(store, "zeyo_test_key"); }
+  void TearDown() override { (void)zs::remove(store, "zeyo_test_key"); }
   SecretStore store;
 };
 
@@ -100,12 +106,12 @@ TEST_F(SecretStoreTest, RoundTripOffTheUiThreadWithTheRecordedIdentity) {
     ran_on = g_thread_self();
     return zs::set(b, "zeyo_test_key", text);
   });
-  ASSERT_TRUE(a.ok) << a.error;
+  ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_NE(ran_on, ui) << "keyring calls must not run on the UI thread";
 
   a = through_worker(worker, [](zs::Backend& b) { return zs::get(b, "zeyo_test_key"); });
-  ASSERT_TRUE(a.ok) << a.error;
-  EXPECT_EQ(a.value.value_or("<null>"), text);
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ(text_or(a, "<null>"), text);
 
   // What another program sees in the keyring: the item's label and its attributes.
   GHashTable* attrs = g_hash_table_new(g_str_hash, g_str_equal);
@@ -123,20 +129,21 @@ TEST_F(SecretStoreTest, RoundTripOffTheUiThreadWithTheRecordedIdentity) {
 }
 
 TEST_F(SecretStoreTest, ValueLimitAndMissingKeys) {
-  EXPECT_FALSE(zs::get(store, "zeyo_test_key").value.has_value());
+  const auto missing = zs::get(store, "zeyo_test_key");
+  ASSERT_TRUE(missing.ok()) << missing.error();
+  EXPECT_FALSE(missing->has_value());
   auto del = zs::remove(store, "zeyo_test_key");
-  EXPECT_TRUE(del.ok) << del.error;
-  EXPECT_FALSE(del.value.has_value());
+  ASSERT_TRUE(del.ok()) << del.error();
+  EXPECT_FALSE(del->has_value());
 
   const std::string longest = repeat("я", 1270) + repeat("😀", 5);  // 1,280 UTF-16 units
-  ASSERT_TRUE(zs::set(store, "zeyo_test_key", longest).ok);
-  EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), longest);
+  ASSERT_TRUE(zs::set(store, "zeyo_test_key", longest).ok());
+  EXPECT_EQ(text_or(zs::get(store, "zeyo_test_key"), ""), longest);
 
   const auto refused = zs::set(store, "zeyo_test_key", longest + "x");
-  EXPECT_EQ(refused.error,
+  EXPECT_EQ(refused.error(),
             "Attribute 'password encoded as UTF-16' is longer than platform limit of 1280 chars");
-  EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), longest)
-      << "a refused write keeps the old value";
+  EXPECT_EQ(text_or(zs::get(store, "zeyo_test_key"), ""), longest) << "a refused write keeps the old value";
 }
 
 // Locking is visible to every client of the keyring, so this runs in a child with a keyring of its own
@@ -171,16 +178,16 @@ TEST(SecretStoreLocked, LockedKeyringIsAnErrorNotAnEmptyAnswer) {
     return;
   }
   SecretStore store;
-  ASSERT_TRUE(zs::set(store, "zeyo_test_key", "kept").ok);
+  ASSERT_TRUE(zs::set(store, "zeyo_test_key", "kept").ok());
   const std::string collection = default_collection_path();
   ASSERT_FALSE(collection.empty());
 
   lock(collection);
   const std::string locked = "Couldn't access platform secure storage: the keyring is locked";
-  EXPECT_EQ(zs::get(store, "zeyo_test_key").error, locked);
-  EXPECT_EQ(zs::set(store, "zeyo_test_key", "new").error, locked);
-  EXPECT_EQ(zs::remove(store, "zeyo_test_key").error, locked);
+  EXPECT_EQ(zs::get(store, "zeyo_test_key").error(), locked);
+  EXPECT_EQ(zs::set(store, "zeyo_test_key", "new").error(), locked);
+  EXPECT_EQ(zs::remove(store, "zeyo_test_key").error(), locked);
   unlock(collection, "pw");
 
-  EXPECT_EQ(zs::get(store, "zeyo_test_key").value.value_or(""), "kept");
+  EXPECT_EQ(text_or(zs::get(store, "zeyo_test_key"), ""), "kept");
 }

@@ -6,6 +6,7 @@
 #include "lib/bridge/dispatcher.h"
 #include "lib/bridge/events.h"
 #include "lib/bridge/permissions.h"
+#include "unit/page_call.h"
 
 using namespace zeyo::bridge;
 namespace zs = zeyo::secure;
@@ -17,19 +18,19 @@ const std::string kKey = "0123456789abcdefghij";
 struct MemoryBackend : zs::Backend {
   std::map<std::string, std::string> items;
   int calls = 0;
-  zs::Outcome read(const zs::Identity& id, std::string& out) override {
+  zs::StoreReport read(const zs::Identity& id, std::string& out) override {
     ++calls;
     auto it = items.find(id.target);
-    if (it == items.end()) return {zs::Outcome::Kind::not_found, {}};
+    if (it == items.end()) return {zs::StoreReport::Kind::not_found, {}};
     out = it->second;
     return {};
   }
-  zs::Outcome write(const zs::Identity& id, std::string_view v) override {
+  zs::StoreReport write(const zs::Identity& id, std::string_view v) override {
     ++calls;
     items[id.target] = std::string(v);
     return {};
   }
-  zs::Outcome erase(const zs::Identity& id) override {
+  zs::StoreReport erase(const zs::Identity& id) override {
     ++calls;
     items.erase(id.target);
     return {};
@@ -45,15 +46,12 @@ struct BridgeDispatch : ::testing::Test {
   void SetUp() override {
     add_shell_commands(d, close_to_tray, [this](SecureJob job, auto done) { done(job(backend)); });
     add_event_operations(d, router);
-    d.add_builtin("app_version", [](const Sender&, Json&, Reply r) { r(Result::of("0.1.51")); });
+    d.add_builtin("app_version", [](const Sender&, Json&, Reply r) { r(Json("0.1.51")); });
   }
 
-  Result call(const std::string& window, const std::string& cmd, Json args = Json::object(),
+  Answer call(const std::string& window, const std::string& cmd, Json args = Json::object(),
               const std::string& key = kKey, int view_id = 0) {
-    std::string msg = Json{{"key", key}, {"cmd", cmd}, {"args", args}}.dump();
-    Result out = Result::fail("no reply");
-    d.dispatch(Sender{window, window, view_id}, msg, [&](Result r) { out = std::move(r); });
-    return out;
+    return page_call(d, window, cmd, std::move(args), view_id, &key);
   }
 };
 
@@ -93,23 +91,23 @@ TEST_F(BridgeDispatch, RefusalTexts) {
       {"main", "Secure_get", "Command Secure_get not found"},
       {"main", "vk_open_login", "Command vk_open_login is not available yet"},
   };
-  for (const auto& c : cases) EXPECT_EQ(call(c.window, c.cmd).error, c.error) << c.cmd;
-  EXPECT_EQ(call("main", "app_version").value, "0.1.51");
+  for (const auto& c : cases) EXPECT_EQ(call(c.window, c.cmd).error(), c.error) << c.cmd;
+  EXPECT_EQ(*call("main", "app_version"), "0.1.51");
   // The shell's own commands serve any page that has the bridge.
-  EXPECT_TRUE(call("media-picker", "set_close_to_tray", {{"enabled", false}}).ok);
+  EXPECT_TRUE(call("media-picker", "set_close_to_tray", {{"enabled", false}}).ok());
 }
 
 TEST_F(BridgeDispatch, KeyIsRequired) {
   for (const std::string& key : {std::string(), std::string("x"), kKey.substr(1) + "k"}) {
     const auto r = call("main", "secure_get", {{"key", "auth_token"}}, key);
-    EXPECT_EQ(r.error, kRefused);
+    EXPECT_EQ(r.error(), kRefused);
   }
   std::string no_key = R"({"cmd":"app_version","args":{}})";
   std::string garbage = "{not json";
   for (std::string* msg : {&no_key, &garbage}) {
-    Result out;
-    d.dispatch(Sender{"main", "main", 0}, *msg, [&](Result r) { out = r; });
-    EXPECT_FALSE(out.ok);
+    Answer out = Json("no reply");
+    d.dispatch(Sender{"main", "main", 0}, *msg, [&](Answer a) { out = a; });
+    EXPECT_FALSE(out.ok());
   }
   EXPECT_EQ(backend.calls, 0);
 }
@@ -140,21 +138,21 @@ TEST_F(BridgeDispatch, ArgumentValidation) {
        {{"event", "bad name!"}},
        "invalid args `event` for command `event_listen`: event names use letters, digits and - / : _ only"},
   };
-  for (const auto& c : cases) EXPECT_EQ(call("main", c.cmd, c.args).error, c.error) << c.cmd;
+  for (const auto& c : cases) EXPECT_EQ(call("main", c.cmd, c.args).error(), c.error) << c.cmd;
   EXPECT_TRUE(close_to_tray.load()) << "a refused value must leave the flag alone";
   EXPECT_EQ(backend.calls, 0) << "argument errors never touch the store";
-  EXPECT_TRUE(call("main", "set_close_to_tray", {{"enabled", false}}).ok);
+  EXPECT_TRUE(call("main", "set_close_to_tray", {{"enabled", false}}).ok());
   EXPECT_FALSE(close_to_tray.load());
 }
 
 TEST_F(BridgeDispatch, SecureCommandsThroughTheTable) {
-  EXPECT_TRUE(call("main", "secure_get", {{"key", "auth_token"}}).value.is_null());
-  EXPECT_TRUE(call("main", "secure_set", {{"key", "auth_token"}, {"value", "тест 🎬"}}).ok);
+  EXPECT_TRUE(call("main", "secure_get", {{"key", "auth_token"}})->is_null());
+  EXPECT_TRUE(call("main", "secure_set", {{"key", "auth_token"}, {"value", "тест 🎬"}}).ok());
   EXPECT_EQ(backend.items.at("auth_token.ru.tarnwell.zeyo"), "тест 🎬");
-  EXPECT_EQ(call("main", "secure_get", {{"key", "auth_token"}}).value, "тест 🎬");
-  EXPECT_TRUE(call("main", "secure_delete", {{"key", "auth_token"}}).value.is_null());
-  EXPECT_TRUE(call("main", "secure_delete", {{"key", "auth_token"}}).ok);
-  EXPECT_EQ(call("main", "secure_set", {{"key", "k"}, {"value", std::string(1281, 'x')}}).error,
+  EXPECT_EQ(*call("main", "secure_get", {{"key", "auth_token"}}), "тест 🎬");
+  EXPECT_TRUE(call("main", "secure_delete", {{"key", "auth_token"}})->is_null());
+  EXPECT_TRUE(call("main", "secure_delete", {{"key", "auth_token"}}).ok());
+  EXPECT_EQ(call("main", "secure_set", {{"key", "k"}, {"value", std::string(1281, 'x')}}).error(),
             "Attribute 'password encoded as UTF-16' is longer than platform limit of 1280 chars");
 }
 
@@ -168,16 +166,16 @@ TEST_F(BridgeDispatch, EventsReachListenersByLabel) {
   const int bar = router.add_view("media-picker", "media-picker-bar", sink("bar"));
   router.add_view("vk-login", "vk-login", sink("vk"));  // listens to nothing
 
-  EXPECT_TRUE(call("main", "event_listen", {{"event", "media-picked"}}, kKey, main_view).ok);
-  EXPECT_TRUE(call("media-picker", "event_listen", {{"event", "media-picked"}}, kKey, bar).ok);
+  EXPECT_TRUE(call("main", "event_listen", {{"event", "media-picked"}}, kKey, main_view).ok());
+  EXPECT_TRUE(call("media-picker", "event_listen", {{"event", "media-picked"}}, kKey, bar).ok());
   EXPECT_TRUE(call("media-picker", "event_emit_to",
                    {{"event", "media-picked"}, {"target", "main"}, {"payload", {{"url", "u"}}}}, kKey, bar)
-                  .ok);
+                  .ok());
   EXPECT_EQ(got, std::vector<std::string>{R"(main:media-picked:{"url":"u"})"});
 
   got.clear();
   EXPECT_EQ(router.emit("media-picked", nullptr), 2);
-  EXPECT_TRUE(call("media-picker", "event_unlisten", {{"event", "media-picked"}}, kKey, bar).ok);
+  EXPECT_TRUE(call("media-picker", "event_unlisten", {{"event", "media-picked"}}, kKey, bar).ok());
   router.reset_view(main_view);
   EXPECT_EQ(router.emit("media-picked", nullptr), 0);
   EXPECT_EQ(got.size(), 2u);

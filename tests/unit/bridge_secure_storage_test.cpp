@@ -12,27 +12,27 @@ namespace {
 struct MemoryBackend : zs::Backend {
   std::map<std::string, std::string> items;
   int calls = 0;
-  zs::Outcome next{};
+  zs::StoreReport next{};
   bool force = false;
 
-  zs::Outcome read(const zs::Identity& id, std::string& out) override {
+  zs::StoreReport read(const zs::Identity& id, std::string& out) override {
     ++calls;
     if (force) return next;
     auto it = items.find(id.target);
-    if (it == items.end()) return {zs::Outcome::Kind::not_found, {}};
+    if (it == items.end()) return {zs::StoreReport::Kind::not_found, {}};
     out = it->second;
     return {};
   }
-  zs::Outcome write(const zs::Identity& id, std::string_view v) override {
+  zs::StoreReport write(const zs::Identity& id, std::string_view v) override {
     ++calls;
     if (force) return next;
     items[id.target] = std::string(v);
     return {};
   }
-  zs::Outcome erase(const zs::Identity& id) override {
+  zs::StoreReport erase(const zs::Identity& id) override {
     ++calls;
     if (force) return next;
-    return items.erase(id.target) ? zs::Outcome{} : zs::Outcome{zs::Outcome::Kind::not_found, {}};
+    return items.erase(id.target) ? zs::StoreReport{} : zs::StoreReport{zs::StoreReport::Kind::not_found, {}};
   }
 };
 
@@ -68,9 +68,9 @@ TEST(SecureStorage, ValueLimitCountsUtf16CodeUnits) {
   for (const auto& c : cases) {
     MemoryBackend b;
     const auto a = zs::set(b, "auth_token", c.value);
-    EXPECT_EQ(a.ok, c.stored) << c.value.size();
+    EXPECT_EQ(a.ok(), c.stored) << c.value.size();
     if (!c.stored) {
-      EXPECT_EQ(a.error, too_long);
+      EXPECT_EQ(a.error(), too_long);
       EXPECT_EQ(b.calls, 0) << "the store must not be touched";
     }
   }
@@ -87,48 +87,48 @@ TEST(SecureStorage, KeyChecksRunBeforeTheStore) {
   };
   for (const auto& c : cases) {
     MemoryBackend b;
-    EXPECT_EQ(zs::get(b, c.key).error, c.error);
-    EXPECT_EQ(zs::set(b, c.key, "v").error, c.error);
-    EXPECT_EQ(zs::remove(b, c.key).error, c.error);
+    EXPECT_EQ(zs::get(b, c.key).error(), c.error);
+    EXPECT_EQ(zs::set(b, c.key, "v").error(), c.error);
+    EXPECT_EQ(zs::remove(b, c.key).error(), c.error);
     EXPECT_EQ(b.calls, 0);
   }
   MemoryBackend b;
-  EXPECT_TRUE(zs::set(b, std::string(513, 'k'), "v").ok);
+  EXPECT_TRUE(zs::set(b, std::string(513, 'k'), "v").ok());
 }
 
 TEST(SecureStorage, MissingIsNullAndRoundTripKeepsText) {
   MemoryBackend b;
   auto a = zs::get(b, "auth_token");
-  EXPECT_TRUE(a.ok);
-  EXPECT_FALSE(a.value.has_value());
-  EXPECT_TRUE(zs::remove(b, "auth_token").ok);
+  ASSERT_TRUE(a.ok());
+  EXPECT_FALSE(a->has_value());
+  EXPECT_TRUE(zs::remove(b, "auth_token").ok());
   const std::string text = "Привет, мир 🎬👍";
-  EXPECT_TRUE(zs::set(b, "auth_token", text).ok);
+  EXPECT_TRUE(zs::set(b, "auth_token", text).ok());
   a = zs::get(b, "auth_token");
-  ASSERT_TRUE(a.value.has_value());
-  EXPECT_EQ(*a.value, text);
+  ASSERT_TRUE(a.ok() && a->has_value());
+  EXPECT_EQ(**a, text);
 }
 
 TEST(SecureStorage, BackendFailuresBecomeStorageMessages) {
   struct Case {
-    zs::Outcome outcome;
+    zs::StoreReport report;
     std::string error;
   } cases[] = {
-      {{zs::Outcome::Kind::no_access, "the keyring is locked"},
+      {{zs::StoreReport::Kind::no_access, "the keyring is locked"},
        "Couldn't access platform secure storage: the keyring is locked"},
-      {{zs::Outcome::Kind::failure, zs::windows_error_text(87)},
+      {{zs::StoreReport::Kind::failure, zs::windows_error_text(87)},
        "Platform secure storage failure: Windows ERROR_INVALID_PARAMETER"},
-      {{zs::Outcome::Kind::failure, zs::windows_error_text(5)},
+      {{zs::StoreReport::Kind::failure, zs::windows_error_text(5)},
        "Platform secure storage failure: Windows error code 5"},
-      {{zs::Outcome::Kind::bad_data, {}}, "Data is not UTF-8 encoded"},
+      {{zs::StoreReport::Kind::bad_data, {}}, "Data is not UTF-8 encoded"},
   };
   for (const auto& c : cases) {
     MemoryBackend b;
     b.force = true;
-    b.next = c.outcome;
-    EXPECT_EQ(zs::get(b, "k").error, c.error);
-    EXPECT_EQ(zs::set(b, "k", "v").error, c.error);
-    EXPECT_EQ(zs::remove(b, "k").error, c.error);
+    b.next = c.report;
+    EXPECT_EQ(zs::get(b, "k").error(), c.error);
+    EXPECT_EQ(zs::set(b, "k", "v").error(), c.error);
+    EXPECT_EQ(zs::remove(b, "k").error(), c.error);
   }
 }
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fake_desktop.h"
 #include "fakes/fake_platform.h"
 #include "lib/app.h"
+#include "shell/tray.h"
 
 namespace zeyo {
 namespace {
@@ -62,6 +64,34 @@ TEST(SetupHook, RunsWithTheMainWindowBeforeTheSchemeAndItsErrorAbortsStartUp) {
     EXPECT_EQ(seen, (std::vector<std::string>{"window", "scheme later"}));
     EXPECT_EQ(fp.windows.runs, fail ? 0 : 1);
   }
+}
+
+TEST(Tray, ShownInTheSetUpHookItsMenuBringsTheWindowBackOrQuitsWithZero) {
+  fakes::FakePlatform fp;
+  fakes::FakeTray tray;
+  App app(fp.platform);
+  shell::install_tray(app, tray);
+  std::vector<std::string> steps;
+  fp.windows.during_run = [&] {
+    auto* main = fp.windows.main();
+    ASSERT_EQ(tray.shown, 1);
+    (void)main->hide();
+    tray.choose(shell::TrayAction::kShowMainWindow);
+    EXPECT_TRUE(main->is_visible());
+    fp.windows.exit_code = 5;
+    tray.choose(shell::TrayAction::kQuit);  // while the window is shown or hidden alike
+    steps = main->steps;
+  };
+  EXPECT_EQ(app.run({"/opt/zeyo/zeyo-desktop"}), 0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"hide", "unminimize", "show", "focus"}));
+
+  fakes::FakePlatform second;
+  second.single_instance.role = platform::SingleInstance::Role::kSecond;
+  fakes::FakeTray no_tray;
+  App copy(second.platform);
+  shell::install_tray(copy, no_tray);
+  EXPECT_EQ(copy.run({"/opt/zeyo/zeyo-desktop"}), 0);
+  EXPECT_EQ(no_tray.shown, 0) << "a second copy that hands over shows no icon";
 }
 
 }  // namespace

@@ -47,19 +47,19 @@ TEST(CredentialStore, ValuesRoundTripAndReplace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(secure::set(store, "round_trip", "an older value").ok);
+    ASSERT_TRUE(secure::set(store, "round_trip", "an older value").ok());
     const auto set = secure::set(store, "round_trip", c.value);
-    ASSERT_TRUE(set.ok) << set.error;
+    ASSERT_TRUE(set.ok()) << set.error();
     const auto got = secure::get(store, "round_trip");
-    ASSERT_TRUE(got.ok) << got.error;
-    ASSERT_TRUE(got.value.has_value());
-    EXPECT_EQ(*got.value, c.value);
+    ASSERT_TRUE(got.ok()) << got.error();
+    ASSERT_TRUE(got->has_value());
+    EXPECT_EQ(**got, c.value);
   }
 }
 
 TEST(CredentialStore, RecordHasTheDocumentedFields) {
   CredentialStore store;
-  ASSERT_TRUE(secure::set(store, "auth_token", "Ключ🔑").ok);
+  ASSERT_TRUE(secure::set(store, "auth_token", "Ключ🔑").ok());
 
   CREDENTIALW* cred = nullptr;
   ASSERT_TRUE(CredReadW(L"auth_token.ru.tarnwell.zeyo", CRED_TYPE_GENERIC, 0, &cred)) << GetLastError();
@@ -80,7 +80,7 @@ TEST(CredentialStore, RecordHasTheDocumentedFields) {
 
 TEST(CredentialStore, TooLongValueIsRefusedBeforeTheStore) {
   CredentialStore store;
-  ASSERT_TRUE(secure::set(store, "limit", "kept").ok);
+  ASSERT_TRUE(secure::set(store, "limit", "kept").ok());
   const struct {
     const char* name;
     std::string value;
@@ -91,32 +91,32 @@ TEST(CredentialStore, TooLongValueIsRefusedBeforeTheStore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto set = secure::set(store, "limit", c.value);
-    EXPECT_FALSE(set.ok);
-    EXPECT_EQ(set.error,
+    EXPECT_FALSE(set.ok());
+    EXPECT_EQ(set.error(),
               "Attribute 'password encoded as UTF-16' is longer than platform limit of 1280 chars");
     const auto got = secure::get(store, "limit");
-    ASSERT_TRUE(got.ok && got.value);
-    EXPECT_EQ(*got.value, "kept");
+    ASSERT_TRUE(got.ok() && *got);
+    EXPECT_EQ(**got, "kept");
   }
 }
 
 TEST(CredentialStore, MissingKeyIsNullForGetAndDelete) {
   CredentialStore store;
   const auto never = secure::get(store, "never_set");
-  EXPECT_TRUE(never.ok) << never.error;
-  EXPECT_FALSE(never.value.has_value());
+  EXPECT_TRUE(never.ok()) << never.error();
+  EXPECT_FALSE(never->has_value());
 
   const auto removed_missing = secure::remove(store, "never_set");
-  EXPECT_TRUE(removed_missing.ok) << removed_missing.error;
-  EXPECT_FALSE(removed_missing.value.has_value());
+  EXPECT_TRUE(removed_missing.ok()) << removed_missing.error();
+  EXPECT_FALSE(removed_missing->has_value());
 
-  ASSERT_TRUE(secure::set(store, "short_lived", "x").ok);
-  ASSERT_TRUE(secure::remove(store, "short_lived").ok);
+  ASSERT_TRUE(secure::set(store, "short_lived", "x").ok());
+  ASSERT_TRUE(secure::remove(store, "short_lived").ok());
   CREDENTIALW* cred = nullptr;
   EXPECT_FALSE(CredReadW(L"short_lived.ru.tarnwell.zeyo", CRED_TYPE_GENERIC, 0, &cred));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_FOUND));
   const auto after = secure::get(store, "short_lived");
-  EXPECT_TRUE(after.ok && !after.value);
+  EXPECT_TRUE(after.ok() && !*after);
 }
 
 TEST(CredentialStore, UndecodableBlobIsReportedNotReturned) {
@@ -134,8 +134,8 @@ TEST(CredentialStore, UndecodableBlobIsReportedNotReturned) {
     SCOPED_TRACE(c.name);
     plant(L"planted.ru.tarnwell.zeyo", c.blob);
     const auto got = secure::get(store, "planted");
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.error, "Data is not UTF-8 encoded");
+    EXPECT_FALSE(got.ok());
+    EXPECT_EQ(got.error(), "Data is not UTF-8 encoded");
   }
 }
 
@@ -143,11 +143,11 @@ TEST(CredentialStore, UndecodableBlobIsReportedNotReturned) {
 TEST(CredentialStore, SystemErrorsBecomeStorageMessages) {
   struct Refusing : secure::Backend {
     unsigned long code = 0;
-    secure::Outcome read(const secure::Identity&, std::string&) override {
-      return zeyo::platform::windows::outcome_of_error(code);
+    secure::StoreReport read(const secure::Identity&, std::string&) override {
+      return zeyo::platform::windows::report_of_error(code);
     }
-    secure::Outcome write(const secure::Identity&, std::string_view) override { return read({}, unused); }
-    secure::Outcome erase(const secure::Identity&) override { return read({}, unused); }
+    secure::StoreReport write(const secure::Identity&, std::string_view) override { return read({}, unused); }
+    secure::StoreReport erase(const secure::Identity&) override { return read({}, unused); }
     std::string unused;
   } store;
   const struct {
@@ -168,13 +168,13 @@ TEST(CredentialStore, SystemErrorsBecomeStorageMessages) {
     const auto got = secure::get(store, "auth_token");
     const auto removed = secure::remove(store, "auth_token");
     if (!c.text) {
-      EXPECT_TRUE(got.ok && !got.value);
-      EXPECT_TRUE(removed.ok && !removed.value);
+      EXPECT_TRUE(got.ok() && !*got);
+      EXPECT_TRUE(removed.ok() && !*removed);
     } else {
-      EXPECT_FALSE(got.ok);
-      EXPECT_EQ(got.error, c.text);
-      EXPECT_EQ(removed.error, c.text);
-      EXPECT_EQ(secure::set(store, "auth_token", "x").error, c.text);
+      EXPECT_FALSE(got.ok());
+      EXPECT_EQ(got.error(), c.text);
+      EXPECT_EQ(removed.error(), c.text);
+      EXPECT_EQ(secure::set(store, "auth_token", "x").error(), c.text);
     }
   }
 }

@@ -7,16 +7,16 @@ namespace {
 
 namespace zs = zeyo::secure;
 
-Result to_result(zs::Answer a) {
-  if (!a.ok) return Result::fail(std::move(a.error));
-  if (!a.value) return Result::of(nullptr);
-  return Result::of(Json(std::move(*a.value)));
+Answer to_answer(zs::MaybeSecret stored) {
+  if (!stored) return error(stored.error());
+  if (!*stored) return Json();
+  return Json(std::move(**stored));
 }
 
 // Secrets travel in shared strings so the job can wipe them whatever thread runs it.
-struct Secret {
+struct SharedSecret {
   std::string text;
-  ~Secret() { zs::wipe(text); }
+  ~SharedSecret() { zs::wipe(text); }
 };
 
 }  // namespace
@@ -32,41 +32,42 @@ void wipe_strings(Json& v) {
 void add_shell_commands(Dispatcher& d, std::atomic<bool>& close_to_tray, SecureRunner run_secure) {
   d.add_command("set_close_to_tray", [&close_to_tray](const Sender&, Json& args, Reply reply) {
     bool enabled = false;
-    if (auto err = read_bool(args, "enabled", "set_close_to_tray", enabled)) return reply(Result::fail(*err));
+    if (auto err = read_bool(args, "enabled", "set_close_to_tray", enabled)) return reply(error(*err));
     close_to_tray.store(enabled);
-    reply(Result::of(nullptr));
+    reply(Json());
   });
 
   d.add_command("secure_get", [run_secure](const Sender&, Json& args, Reply reply) {
     std::string key;
-    if (auto err = read_string(args, "key", "secure_get", key)) return reply(Result::fail(*err));
+    if (auto err = read_string(args, "key", "secure_get", key)) return reply(error(*err));
     run_secure([key](zs::Backend& b) { return zs::get(b, key); },
-               [reply](zs::Answer a) { reply(to_result(std::move(a))); });
+               [reply](zs::MaybeSecret s) { reply(to_answer(std::move(s))); });
   });
 
   d.add_command("secure_set", [run_secure](const Sender&, Json& args, Reply reply) {
     std::string key;
-    auto value = std::make_shared<Secret>();
+    auto value = std::make_shared<SharedSecret>();
     auto err = read_string(args, "key", "secure_set", key);
     if (!err) err = read_string(args, "value", "secure_set", value->text);
     wipe_strings(args);
-    if (err) return reply(Result::fail(*err));
+    if (err) return reply(error(*err));
     run_secure([key, value](zs::Backend& b) { return zs::set(b, key, value->text); },
-               [reply](zs::Answer a) { reply(to_result(std::move(a))); });
+               [reply](zs::MaybeSecret s) { reply(to_answer(std::move(s))); });
   });
 
   d.add_command("secure_delete", [run_secure](const Sender&, Json& args, Reply reply) {
     std::string key;
-    if (auto err = read_string(args, "key", "secure_delete", key)) return reply(Result::fail(*err));
+    if (auto err = read_string(args, "key", "secure_delete", key)) return reply(error(*err));
     run_secure([key](zs::Backend& b) { return zs::remove(b, key); },
-               [reply](zs::Answer a) { reply(to_result(std::move(a))); });
+               [reply](zs::MaybeSecret s) { reply(to_answer(std::move(s))); });
   });
 
-  // Features that arrive later answer plainly until their handlers replace these entries.
+  // A host without the site windows (the Windows one has no web view yet) still answers these plainly; the
+  // Linux host's site windows replace the entries with their own.
   for (const char* name : {"vk_session_status", "vk_sign_out", "vk_open_login", "media_picker_open",
                            "media_picker_back", "media_picker_choose", "media_picker_close"}) {
     d.add_command(name, [name = std::string(name)](const Sender&, Json&, Reply reply) {
-      reply(Result::fail("Command " + name + " is not available yet"));
+      reply(error("Command " + name + " is not available yet"));
     });
   }
 }

@@ -1,4 +1,5 @@
-// The shell's own command table: secure storage, close-to-tray, and placeholders for later features.
+// The shell's own commands, open to every page that has the bridge: secure storage and the close-to-tray
+// preference. The VK and picker commands are answered here until their windows plug their own in.
 #pragma once
 
 #include <atomic>
@@ -10,8 +11,8 @@
 namespace zeyo::bridge {
 
 // Runs a keyring job somewhere that may block and calls `done` back where replies are allowed.
-using SecureJob = std::function<zeyo::secure::Answer(zeyo::secure::Backend&)>;
-using SecureRunner = std::function<void(SecureJob job, std::function<void(zeyo::secure::Answer)> done)>;
+using SecureJob = std::function<zeyo::secure::MaybeSecret(zeyo::secure::Backend&)>;
+using SecureRunner = std::function<void(SecureJob job, std::function<void(zeyo::secure::MaybeSecret)> done)>;
 
 void add_shell_commands(Dispatcher& d, std::atomic<bool>& close_to_tray, SecureRunner run_secure);
 

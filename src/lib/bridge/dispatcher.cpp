@@ -96,25 +96,24 @@ void Dispatcher::dispatch(const Sender& from, std::string& message, Reply reply)
 }
 
 void Dispatcher::dispatch(const Sender& from, Json& message, Reply reply) const {
-  if (!message.is_object()) return reply(Result::fail(std::string(kMalformed)));
+  if (!message.is_object()) return reply(error(std::string(kMalformed)));
   const auto key = message.find("key");
   if (key == message.end() || !key->is_string() || !key_matches(key_, key->get_ref<const std::string&>()))
-    return reply(Result::fail(std::string(kRefused)));
+    return reply(error(std::string(kRefused)));
   const auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return reply(Result::fail(std::string(kMalformed)));
+  if (cmd == message.end() || !cmd->is_string()) return reply(error(std::string(kMalformed)));
   const std::string name = cmd->get<std::string>();
 
   auto args_it = message.find("args");
   Json empty = Json::object();
   Json& args = args_it == message.end() || args_it->is_null() ? empty : *args_it;
-  if (!args.is_object())
-    return reply(Result::fail(invalid_args("args", name, wrong_type("an object", args))));
+  if (!args.is_object()) return reply(error(invalid_args("args", name, wrong_type("an object", args))));
 
   if (auto it = commands_.find(name); it != commands_.end()) return it->second(from, args, std::move(reply));
-  if (!is_builtin(name)) return reply(Result::fail(not_found(name)));
-  if (!builtin_allowed(from.window, name)) return reply(Result::fail(not_allowed(name)));
+  if (!is_builtin(name)) return reply(error(not_found(name)));
+  if (!builtin_allowed(from.window, name)) return reply(error(not_allowed(name)));
   if (auto it = builtins_.find(name); it != builtins_.end()) return it->second(from, args, std::move(reply));
-  reply(Result::fail("Command " + name + " is not available in this build"));
+  reply(error("Command " + name + " is not available in this build"));
 }
 
 }  // namespace zeyo::bridge

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "lib/result.h"
+
 namespace zeyo::bridge {
 
 using Json = nlohmann::json;
@@ -19,15 +21,9 @@ struct Sender {
   int view_id = 0;
 };
 
-struct Result {
-  bool ok = true;
-  Json value;  // null unless the command answers something
-  std::string error;
-  static Result of(Json v) { return {true, std::move(v), {}}; }
-  static Result fail(std::string text) { return {false, nullptr, std::move(text)}; }
-};
-
-using Reply = std::function<void(Result)>;
+// A command's answer: its value (null unless the command answers something) or an error text.
+using Answer = zeyo::Result<Json>;
+using Reply = std::function<void(Answer)>;
 // Arguments are passed mutable so handlers can wipe secrets they hold once used.
 using Handler = std::function<void(const Sender&, Json& args, Reply)>;
 

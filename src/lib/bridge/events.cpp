@@ -58,28 +58,28 @@ std::optional<std::string> read_event(const Json& args, std::string_view command
 void add_event_operations(Dispatcher& d, EventRouter& router) {
   d.add_builtin("event_listen", [&router](const Sender& s, Json& args, Reply reply) {
     std::string event;
-    if (auto err = read_event(args, "event_listen", event)) return reply(Result::fail(*err));
+    if (auto err = read_event(args, "event_listen", event)) return reply(error(*err));
     router.listen(s.view_id, event);
-    reply(Result::of(nullptr));
+    reply(Json());
   });
   d.add_builtin("event_unlisten", [&router](const Sender& s, Json& args, Reply reply) {
     std::string event;
-    if (auto err = read_event(args, "event_unlisten", event)) return reply(Result::fail(*err));
+    if (auto err = read_event(args, "event_unlisten", event)) return reply(error(*err));
     router.unlisten(s.view_id, event);
-    reply(Result::of(nullptr));
+    reply(Json());
   });
   d.add_builtin("event_emit", [&router](const Sender&, Json& args, Reply reply) {
     std::string event;
-    if (auto err = read_event(args, "event_emit", event)) return reply(Result::fail(*err));
+    if (auto err = read_event(args, "event_emit", event)) return reply(error(*err));
     router.emit(event, args.value("payload", Json()));
-    reply(Result::of(nullptr));
+    reply(Json());
   });
   d.add_builtin("event_emit_to", [&router](const Sender&, Json& args, Reply reply) {
     std::string event, target;
-    if (auto err = read_event(args, "event_emit_to", event)) return reply(Result::fail(*err));
-    if (auto err = read_string(args, "target", "event_emit_to", target)) return reply(Result::fail(*err));
+    if (auto err = read_event(args, "event_emit_to", event)) return reply(error(*err));
+    if (auto err = read_string(args, "target", "event_emit_to", target)) return reply(error(*err));
     router.emit(event, args.value("payload", Json()), target);
-    reply(Result::of(nullptr));
+    reply(Json());
   });
 }
 

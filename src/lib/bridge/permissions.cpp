@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/identity.h"
+
 namespace zeyo::bridge {
 namespace {
 
@@ -55,11 +57,15 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view op) 
 
 }  // namespace
 
+bool window_has_bridge(std::string_view window_label) {
+  return window_label == identity::kMainWindowLabel || window_label == identity::kPickerWindowLabel;
+}
+
 bool is_builtin(std::string_view op) { return contains(kMain, op); }
 
 bool builtin_allowed(std::string_view window_label, std::string_view op) {
-  if (window_label == "main") return contains(kMain, op);
-  if (window_label == "media-picker") return contains(kEvents, op);
+  if (window_label == identity::kMainWindowLabel) return contains(kMain, op);
+  if (window_label == identity::kPickerWindowLabel) return contains(kEvents, op);
   return false;
 }
 

@@ -2,21 +2,25 @@
 // the session bus). Asynchronous: the answer arrives on the main loop.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
+
+#include "platform/notifier.h"
 
 namespace zeyo::linux_platform {
 
-struct Notification {
-  std::string app_name;       // shown by the notification server as the sender
-  std::string desktop_entry;  // the application's desktop entry id, without ".desktop"
-  std::string icon;           // a file path or icon name; may be empty
-  std::string title;
-  std::string body;
-};
+class DesktopNotifier final : public platform::Notifier {
+ public:
+  struct Sender {
+    std::string app_name;       // shown by the notification server as the sender
+    std::string desktop_entry;  // the application's desktop entry id, without ".desktop"
+    std::string icon;           // a file path or icon name; may be empty
+  };
+  explicit DesktopNotifier(Sender sender) : sender_(std::move(sender)) {}
 
-// `done` gets nothing on success, else an error text.
-void send_notification(const Notification& n, std::function<void(std::optional<std::string> error)> done);
+  void notify(const platform::Notification& notification, Done done) override;
+
+ private:
+  Sender sender_;
+};
 
 }  // namespace zeyo::linux_platform

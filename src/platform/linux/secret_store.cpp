@@ -2,13 +2,19 @@
 
 #include <libsecret/secret.h>
 
+#include <optional>
+
+#include "lib/identity.h"
+#include "platform/linux/gobject_ptr.h"
+
 namespace zeyo::linux_platform {
 namespace {
 
 namespace zs = zeyo::secure;
 
 const SecretSchema* schema() {
-  static const SecretSchema s = {"ru.tarnwell.zeyo.Credential",
+  static const std::string name = std::string(identity::kAppId) + ".Credential";
+  static const SecretSchema s = {name.c_str(),
                                  SECRET_SCHEMA_NONE,
                                  {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -16,89 +22,83 @@ const SecretSchema* schema() {
   return &s;
 }
 
-struct ErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
+// The secret's bytes are wiped before the value goes.
+struct SecretValueWipe {
+  void operator()(SecretValue* value) const {
+    if (!value) return;
+    gsize size = 0;
+    const gchar* data = secret_value_get(value, &size);
+    zs::wipe(const_cast<gchar*>(data), size);
+    secret_value_unref(value);
+  }
 };
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueWipe>;
 
 // An unreachable service or a locked keyring is "no access"; the rest is a failure of the store.
-zs::Outcome from_error(const GError* e) {
+zs::StoreReport from_error(const GErrorPtr& e) {
   const bool no_access = e->domain == G_DBUS_ERROR || e->domain == G_IO_ERROR ||
                          (e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED);
-  return {no_access ? zs::Outcome::Kind::no_access : zs::Outcome::Kind::failure, e->message};
+  return {no_access ? zs::StoreReport::Kind::no_access : zs::StoreReport::Kind::failure, e->message};
 }
 
 // A locked collection answers lookups with nothing at all; say so instead of "not stored".
-zs::Outcome check_unlocked() {
-  GError* raw = nullptr;
-  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &raw);
-  ErrorPtr err(raw);
-  if (!service) return from_error(err.get());
-  raw = nullptr;
-  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                  SECRET_COLLECTION_NONE, nullptr, &raw);
-  err.reset(raw);
-  g_object_unref(service);
-  if (err) return from_error(err.get());
+zs::StoreReport check_unlocked() {
+  GErrorPtr err;
+  const GObjectPtr<SecretService> service(secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, out(err)));
+  if (!service) return from_error(err);
+  const GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+      service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, out(err)));
+  if (err) return from_error(err);
   if (!collection) return {};  // no default keyring yet: nothing stored, a write will create it
-  const bool locked = secret_collection_get_locked(collection);
-  g_object_unref(collection);
-  if (locked) return {zs::Outcome::Kind::no_access, "the keyring is locked"};
+  if (secret_collection_get_locked(collection.get()))
+    return {zs::StoreReport::Kind::no_access, "the keyring is locked"};
   return {};
-}
-
-void wipe_and_unref(SecretValue* value) {
-  gsize size = 0;
-  const gchar* data = secret_value_get(value, &size);
-  zs::wipe(const_cast<gchar*>(data), size);
-  secret_value_unref(value);
 }
 
 }  // namespace
 
-zs::Outcome SecretStore::read(const zs::Identity& id, std::string& value_out) {
-  if (auto o = check_unlocked(); o.kind != zs::Outcome::Kind::ok) return o;
-  GError* raw = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(
-      schema(), nullptr, &raw, "application", id.service.c_str(), "key", id.user.c_str(), nullptr);
-  ErrorPtr err(raw);
-  if (err) return from_error(err.get());
-  if (!value) return {zs::Outcome::Kind::not_found, {}};
+zs::StoreReport SecretStore::read(const zs::Identity& id, std::string& value_out) {
+  if (auto o = check_unlocked(); o.kind != zs::StoreReport::Kind::ok) return o;
+  GErrorPtr err;
+  const SecretValuePtr value(secret_password_lookup_binary_sync(
+      schema(), nullptr, out(err), "application", id.service.c_str(), "key", id.user.c_str(), nullptr));
+  if (err) return from_error(err);
+  if (!value) return {zs::StoreReport::Kind::not_found, {}};
   gsize size = 0;
-  const gchar* data = secret_value_get(value, &size);
+  const gchar* data = secret_value_get(value.get(), &size);
   value_out.assign(data, size);
-  wipe_and_unref(value);
   return {};
 }
 
-zs::Outcome SecretStore::write(const zs::Identity& id, std::string_view value) {
-  if (auto o = check_unlocked(); o.kind != zs::Outcome::Kind::ok) return o;
-  SecretValue* secret = secret_value_new(value.data(), gssize(value.size()), "text/plain");
-  GError* raw = nullptr;
-  secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, id.target.c_str(), secret, nullptr,
-                                    &raw, "application", id.service.c_str(), "key", id.user.c_str(), nullptr);
-  ErrorPtr err(raw);
-  wipe_and_unref(secret);
-  if (err) return from_error(err.get());
+zs::StoreReport SecretStore::write(const zs::Identity& id, std::string_view value) {
+  if (auto o = check_unlocked(); o.kind != zs::StoreReport::Kind::ok) return o;
+  const SecretValuePtr secret(secret_value_new(value.data(), gssize(value.size()), "text/plain"));
+  GErrorPtr err;
+  secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, id.target.c_str(), secret.get(),
+                                    nullptr, out(err), "application", id.service.c_str(), "key",
+                                    id.user.c_str(), nullptr);
+  if (err) return from_error(err);
   return {};
 }
 
-zs::Outcome SecretStore::erase(const zs::Identity& id) {
-  if (auto o = check_unlocked(); o.kind != zs::Outcome::Kind::ok) return o;
-  GError* raw = nullptr;
-  const gboolean removed = secret_password_clear_sync(schema(), nullptr, &raw, "application",
+zs::StoreReport SecretStore::erase(const zs::Identity& id) {
+  if (auto o = check_unlocked(); o.kind != zs::StoreReport::Kind::ok) return o;
+  GErrorPtr err;
+  const gboolean removed = secret_password_clear_sync(schema(), nullptr, out(err), "application",
                                                       id.service.c_str(), "key", id.user.c_str(), nullptr);
-  ErrorPtr err(raw);
-  if (err) return from_error(err.get());
-  return removed ? zs::Outcome{} : zs::Outcome{zs::Outcome::Kind::not_found, {}};
+  if (err) return from_error(err);
+  return removed ? zs::StoreReport{} : zs::StoreReport{zs::StoreReport::Kind::not_found, {}};
 }
 
 namespace {
 
 struct Job {
   zeyo::bridge::SecureJob job;
-  std::function<void(zs::Answer)> done;
-  zs::Answer answer;
+  std::function<void(zs::MaybeSecret)> done;
+  std::optional<zs::MaybeSecret> answer;
+  ~Job() {
+    if (answer) zs::wipe(*answer);
+  }
 };
 
 }  // namespace
@@ -113,8 +113,8 @@ SecureWorker::~SecureWorker() {
   g_main_context_unref(context_);
 }
 
-void SecureWorker::run(zeyo::bridge::SecureJob job, std::function<void(zs::Answer)> done) {
-  g_thread_pool_push(pool_, new Job{std::move(job), std::move(done), {}}, nullptr);
+void SecureWorker::run(zeyo::bridge::SecureJob job, std::function<void(zs::MaybeSecret)> done) {
+  g_thread_pool_push(pool_, new Job{std::move(job), std::move(done), std::nullopt}, nullptr);
 }
 
 void SecureWorker::work(gpointer data, gpointer self_ptr) {
@@ -125,15 +125,10 @@ void SecureWorker::work(gpointer data, gpointer self_ptr) {
       self->context_, G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         auto* j = static_cast<Job*>(p);
-        j->done(std::move(j->answer));
+        j->done(std::move(*j->answer));
         return G_SOURCE_REMOVE;
       },
-      job,
-      [](gpointer p) {
-        auto* j = static_cast<Job*>(p);
-        if (j->answer.value) zs::wipe(*j->answer.value);
-        delete j;
-      });
+      job, [](gpointer p) { delete static_cast<Job*>(p); });
 }
 
 }  // namespace zeyo::linux_platform

@@ -13,9 +13,9 @@ namespace zeyo::linux_platform {
 // Blocking calls; run them off the UI thread (see SecureWorker).
 class SecretStore final : public zeyo::secure::Backend {
  public:
-  zeyo::secure::Outcome read(const zeyo::secure::Identity& id, std::string& value_out) override;
-  zeyo::secure::Outcome write(const zeyo::secure::Identity& id, std::string_view value) override;
-  zeyo::secure::Outcome erase(const zeyo::secure::Identity& id) override;
+  zeyo::secure::StoreReport read(const zeyo::secure::Identity& id, std::string& value_out) override;
+  zeyo::secure::StoreReport write(const zeyo::secure::Identity& id, std::string_view value) override;
+  zeyo::secure::StoreReport erase(const zeyo::secure::Identity& id) override;
 };
 
 // One worker thread runs keyring jobs in the order they came (a set followed by a get sees the set);
@@ -27,9 +27,9 @@ class SecureWorker {
   SecureWorker(const SecureWorker&) = delete;
   SecureWorker& operator=(const SecureWorker&) = delete;
 
-  void run(zeyo::bridge::SecureJob job, std::function<void(zeyo::secure::Answer)> done);
+  void run(zeyo::bridge::SecureJob job, std::function<void(zeyo::secure::MaybeSecret)> done);
   zeyo::bridge::SecureRunner runner() {
-    return [this](zeyo::bridge::SecureJob job, std::function<void(zeyo::secure::Answer)> done) {
+    return [this](zeyo::bridge::SecureJob job, std::function<void(zeyo::secure::MaybeSecret)> done) {
       run(std::move(job), std::move(done));
     };
   }

@@ -3,14 +3,19 @@
 #include <cstring>
 #include <iostream>
 
+#include "lib/bridge/builtins.h"
 #include "lib/bridge/commands.h"
 #include "lib/bridge/key.h"
+#include "lib/bridge/permissions.h"
+#include "lib/external_links.h"
+#include "lib/identity.h"
+#include "platform/linux/gobject_ptr.h"
 #include "zeyo/page_scripts.h"
 
 namespace zeyo::linux_platform {
 
+using zeyo::bridge::Answer;
 using zeyo::bridge::Json;
-using zeyo::bridge::Result;
 using zeyo::bridge::Sender;
 
 namespace {
@@ -20,33 +25,11 @@ constexpr const char* kHandler = "zeyo";
 // "scheme://host[:port]" of an absolute address; empty when it has none.
 std::string origin_of(const char* uri) {
   if (!uri) return {};
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return {};
-  std::string out;
-  if (g_uri_get_host(parsed)) {
-    out = std::string(g_uri_get_scheme(parsed)) + "://" + g_uri_get_host(parsed);
-    if (g_uri_get_port(parsed) != -1) out += ":" + std::to_string(g_uri_get_port(parsed));
-  }
-  g_uri_unref(parsed);
+  const GUriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+  if (!parsed || !g_uri_get_host(parsed.get())) return {};
+  std::string out = std::string(g_uri_get_scheme(parsed.get())) + "://" + g_uri_get_host(parsed.get());
+  if (g_uri_get_port(parsed.get()) != -1) out += ":" + std::to_string(g_uri_get_port(parsed.get()));
   return out;
-}
-
-std::string scheme_of(const std::string& uri) {
-  gchar* s = g_uri_parse_scheme(uri.c_str());
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
-
-void add_app_script(WebKitUserContentManager* content, std::string& source, const std::string& app_origin) {
-  // The allow list keeps the scripts (and the key inside) out of other origins' documents.
-  const std::string pattern = app_origin + "/*";
-  const gchar* allow[] = {pattern.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
 }
 
 std::string event_script(const std::string& event, const Json& payload) {
@@ -54,41 +37,61 @@ std::string event_script(const std::string& event, const Json& payload) {
          ",payload:" + payload.dump(-1, ' ', true) + "}}));";
 }
 
+// A page's request held until its command answers; a request that never gets an answer (the shell is
+// going away) still lets go of the page's reply.
+class PendingReply {
+ public:
+  PendingReply(JSCValue* message, WebKitScriptMessageReply* reply)
+      : js_(retain(jsc_value_get_context(message))), reply_(webkit_script_message_reply_ref(reply)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void answer(Answer a) {
+    if (!a) return webkit_script_message_reply_return_error_message(reply_, a.error().c_str());
+    std::string json = a->dump(-1, ' ', false, Json::error_handler_t::replace);
+    zeyo::bridge::wipe_strings(*a);
+    const auto value = adopt(jsc_value_new_from_json(js_.get(), json.c_str()));
+    zeyo::secure::wipe(json);
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+ private:
+  GObjectPtr<JSCContext> js_;
+  WebKitScriptMessageReply* reply_;
+};
+
 }  // namespace
 
-bool external_scheme(const std::string& url) {
-  const std::string s = scheme_of(url);
-  return s == "http" || s == "https" || s == "mailto" || s == "tel";
-}
-
-void open_external(const std::string& url, std::function<void(std::optional<std::string>)> done) {
-  auto* boxed = new std::function<void(std::optional<std::string>)>(std::move(done));
-  g_app_info_launch_default_for_uri_async(
-      url.c_str(), nullptr, nullptr,
-      [](GObject*, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<std::function<void(std::optional<std::string>)>> cb(
-            static_cast<std::function<void(std::optional<std::string>)>*>(data));
-        GError* err = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(res, &err)) return (*cb)(std::nullopt);
-        std::string text = std::string("Could not open the address: ") + err->message;
-        g_error_free(err);
-        (*cb)(text);
-      },
-      boxed);
-}
-
-bool ShellBridge::bridged_window(const std::string& window_label) {
-  return window_label == "main" || window_label == "media-picker";
-}
-
 ShellBridge::ShellBridge(Options options)
-    : options_(std::move(options)), dispatcher_(zeyo::bridge::make_bridge_key()) {
+    : options_(std::move(options)),
+      dispatcher_(zeyo::bridge::make_bridge_key()),
+      windows_(options_.find_window,
+               [this](int id) -> WebKitWebView* {
+                 View* v = view_by_id(id);
+                 return v ? v->context.view : nullptr;
+               }),
+      taskbar_(options_.find_window),
+      notifier_({options_.app_name, std::string(identity::kAppId), options_.notification_icon}) {
   if (!options_.secrets) options_.secrets = std::make_shared<SecretStore>();
   if (!options_.close_to_tray) throw std::logic_error("ShellBridge needs the close-to-tray flag");
   secure_ = std::make_unique<SecureWorker>(options_.secrets);
   zeyo::bridge::add_shell_commands(dispatcher_, *options_.close_to_tray, secure_->runner());
   zeyo::bridge::add_event_operations(dispatcher_, router_);
-  add_builtins();
+  zeyo::bridge::add_builtin_commands(dispatcher_, {
+                                                      .app_name = options_.app_name,
+                                                      .app_version = options_.app_version,
+                                                      .windows = windows_,
+                                                      .taskbar = taskbar_,
+                                                      .notifier = notifier_,
+                                                      .opener = opener_,
+                                                      .autostart = options_.autostart,
+                                                      .relauncher = &relauncher_,
+                                                      .executable = options_.executable,
+                                                      .launch_args = options_.launch_args,
+                                                      .deep_link_current = options_.deep_link_current,
+                                                      .quit = options_.quit,
+                                                  });
 }
 
 ShellBridge::~ShellBridge() {
@@ -114,7 +117,7 @@ ShellBridge::View* ShellBridge::view_by_id(int id) {
 }
 
 void ShellBridge::attach(const ViewContext& ctx) {
-  if (!bridged_window(ctx.window_label)) return;
+  if (!zeyo::bridge::window_has_bridge(ctx.window_label)) return;
   // A content manager shared by two views would answer both under the first one's labels.
   if (g_object_get_data(G_OBJECT(ctx.content), "zeyo-bridge")) {
     std::cerr << "zeyo-desktop: view " << ctx.view_label << " shares a content manager; it gets no bridge\n";
@@ -141,38 +144,20 @@ void ShellBridge::attach(const ViewContext& ctx) {
   std::string config_text = config.dump();
   bridge.replace(bridge.rfind(token), token.size(), "(" + config_text + ")");
   zeyo::secure::wipe(config_text);
-  add_app_script(ctx.content, bridge, options_.app_origin);
+  // Only the app origin's documents get the scripts (and the key inside), never another origin's.
+  add_document_start_script(ctx.content, bridge, options_.app_origin);
   zeyo::secure::wipe(bridge);  // the key lives on only inside the dispatcher and the page
-  for (std::string_view s : {page_scripts::external_links_js, page_scripts::notification_js}) {
-    std::string source(s);
-    add_app_script(ctx.content, source, options_.app_origin);
-  }
+  for (std::string_view s : {page_scripts::external_links_js, page_scripts::notification_js})
+    add_document_start_script(ctx.content, std::string(s), options_.app_origin);
 
   const Sender sender{ctx.window_label, ctx.view_label, v->id};
   add_message_handler_with_reply(
       ctx.content, kHandler, [this, sender](JSCValue* message, WebKitScriptMessageReply* reply) {
-        gchar* raw = jsc_value_to_json(message, 0);
-        std::string text = raw ? raw : "";
-        if (raw) {
-          zeyo::secure::wipe(raw, strlen(raw));
-          g_free(raw);
-        }
-        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-        webkit_script_message_reply_ref(reply);
-        dispatcher_.dispatch(sender, text, [js, reply](Result r) {
-          if (r.ok) {
-            std::string json = r.value.dump(-1, ' ', false, Json::error_handler_t::replace);
-            zeyo::bridge::wipe_strings(r.value);
-            JSCValue* value = jsc_value_new_from_json(js, json.c_str());
-            zeyo::secure::wipe(json);
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-          } else {
-            webkit_script_message_reply_return_error_message(reply, r.error.c_str());
-          }
-          webkit_script_message_reply_unref(reply);
-          g_object_unref(js);
-        });
+        const GCharPtr raw(jsc_value_to_json(message, 0));
+        std::string text = raw ? raw.get() : "";
+        if (raw) zeyo::secure::wipe(raw.get(), strlen(raw.get()));
+        auto pending = std::make_shared<PendingReply>(message, reply);
+        dispatcher_.dispatch(sender, text, [pending](Answer a) { pending->answer(std::move(a)); });
       });
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -225,20 +210,21 @@ gboolean ShellBridge::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
     uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    const std::string scheme = scheme_of(uri);
-    if ((scheme != "http" && scheme != "https") || origin_of(uri.c_str()) == bridge->options_.app_origin)
+    const auto scheme = url_scheme(uri);
+    if (!scheme || (*scheme != "http" && *scheme != "https") ||
+        origin_of(uri.c_str()) == bridge->options_.app_origin)
       return FALSE;
   } else if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!external_scheme(uri)) return FALSE;
+    if (!may_open_outside(uri)) return FALSE;
   } else {
     return FALSE;
   }
   webkit_policy_decision_ignore(decision);
-  open_external(uri, [](std::optional<std::string> err) {
-    if (err) std::cerr << "zeyo-desktop: " << *err << "\n";
+  open_external(uri, [](Status opened) {
+    if (!opened) std::cerr << "zeyo-desktop: " << open_failure(opened.error()) << "\n";
   });
   return TRUE;
 }

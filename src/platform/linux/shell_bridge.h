@@ -1,5 +1,6 @@
-// The command bridge on WebKitGTK: injects the page scripts into app views, receives their requests,
-// answers built-in operations for the sending window, and routes page events between views.
+// The command bridge on WebKitGTK: injects the page scripts into app views, receives their requests, and
+// routes page events between views. The commands themselves are the portable tables (lib/bridge/), answered
+// here over the Linux implementations of the platform interfaces; features add theirs to dispatcher().
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,8 +17,13 @@
 #include "lib/bridge/dispatcher.h"
 #include "lib/bridge/events.h"
 #include "platform/autostart.h"
+#include "platform/linux/notifier.h"
+#include "platform/linux/opener.h"
+#include "platform/linux/relauncher.h"
 #include "platform/linux/secret_store.h"
+#include "platform/linux/taskbar.h"
 #include "platform/linux/web_view_host.h"
+#include "platform/linux/window_operations.h"
 
 namespace zeyo::linux_platform {
 
@@ -28,16 +34,15 @@ class ShellBridge : public ViewExtension {
     std::string service_origin;  // handed to the page
     std::string app_name;
     std::string app_version;
-    std::string executable;  // for start with the system and restart
+    std::string executable;                // for start with the system and restart
+    std::vector<std::string> launch_args;  // this process's own, program first
     std::atomic<bool>* close_to_tray = nullptr;
     std::shared_ptr<zeyo::secure::Backend> secrets;  // default: the Secret Service
     platform::Autostart* autostart = nullptr;        // none: the operations answer an error
     std::function<std::optional<std::vector<std::string>>()> deep_link_current;
-    std::function<GtkWindow*(const std::string& label)> find_window;
+    FindGtkWindow find_window;
     std::function<void()> quit;     // ends the event loop; restart spawns the new copy first
     std::string notification_icon;  // PNG path shown with system notifications; may be empty
-    std::string update_feed;        // address of the update feed
-    std::string update_public_key;  // base64 minisign public-key file; empty: no update can be verified
   };
 
   explicit ShellBridge(Options options);
@@ -51,15 +56,12 @@ class ShellBridge : public ViewExtension {
            const std::optional<std::string>& target = std::nullopt);
 
   zeyo::bridge::Dispatcher& dispatcher() { return dispatcher_; }
-  // True when the window label may have the bridge at all.
-  static bool bridged_window(const std::string& window_label);
 
  private:
   struct View {
     ViewContext context;
     int id = 0;
   };
-  void add_builtins();
   View* view_by_id(int id);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer);
@@ -71,11 +73,12 @@ class ShellBridge : public ViewExtension {
   zeyo::bridge::EventRouter router_;
   std::unique_ptr<SecureWorker> secure_;
   std::map<WebKitWebView*, std::unique_ptr<View>> views_;
+  // What the built-in operations work on.
+  GtkWindowOperations windows_;
+  LauncherTaskbar taskbar_;
+  DesktopNotifier notifier_;
+  DesktopOpener opener_;
+  WaiterRelauncher relauncher_;
 };
-
-// Opens an address with the user's default program (callers decide which schemes may go out).
-void open_external(const std::string& url, std::function<void(std::optional<std::string> error)> done);
-// http, https, mailto and tel: the addresses pages may send outside.
-bool external_scheme(const std::string& url);
 
 }  // namespace zeyo::linux_platform

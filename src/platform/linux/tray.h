@@ -5,32 +5,30 @@
 #include <functional>
 #include <string>
 
-#include "shell/tray_menu.h"
+#include "platform/linux/gobject_ptr.h"
+#include "platform/tray.h"
 
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;
 
 namespace zeyo::linux_platform {
 
-class LinuxTray {
+class LinuxTray final : public platform::Tray {
  public:
-  struct Options {
-    std::string icon_path;  // a PNG file; empty: a generic application icon
-    std::function<void(shell::TrayAction)> on_action;
-  };
-
-  explicit LinuxTray(Options options);
-  ~LinuxTray();  // takes the icon off the panel
+  explicit LinuxTray(std::string icon_path);  // a PNG file; empty or missing: a generic application icon
+  ~LinuxTray() override;                      // takes the icon off the panel
   LinuxTray(const LinuxTray&) = delete;
   LinuxTray& operator=(const LinuxTray&) = delete;
 
- private:
-  Options options_;
-  AppIndicator* indicator_ = nullptr;
-  GtkWidget* menu_ = nullptr;
-};
+  Status show(std::function<void(shell::TrayAction)> on_action) override;
 
-// Writes the icon's PNG bytes to `path` unless it already holds them; false when it cannot.
-bool write_icon_file(const std::string& path, const std::string& png);
+ private:
+  void hide();
+
+  std::string icon_path_;
+  std::function<void(shell::TrayAction)> on_action_;
+  GObjectPtr<AppIndicator> indicator_;
+  GObjectPtr<GtkWidget> menu_;  // sunk: ours until destroyed
+};
 
 }  // namespace zeyo::linux_platform

@@ -4,13 +4,17 @@
 
 namespace zeyo::linux_platform {
 
-void add_document_start_script(WebKitUserContentManager* content, std::string_view source) {
-  const std::string text(source);
-  WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source,
+                               std::string_view only_origin) {
+  const std::string pattern = std::string(only_origin) + "/*";
+  const gchar* allow[] = {pattern.c_str(), nullptr};
+  struct ScriptUnref {
+    void operator()(WebKitUserScript* s) const { webkit_user_script_unref(s); }
+  };
+  const std::unique_ptr<WebKitUserScript, ScriptUnref> script(webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      only_origin.empty() ? nullptr : allow, nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 namespace {

@@ -27,8 +27,11 @@ class ViewExtension {
   virtual void detach(const ViewContext& context) { (void)context; }
 };
 
-// Adds a script that runs at document start in the top frame of every page of the view.
-void add_document_start_script(WebKitUserContentManager* content, std::string_view source);
+// Adds a script that runs at document start in the top frame of every page of the view, or only of the
+// pages of `only_origin` ("scheme://host") when one is given.
+// The source is used in place (no copy), so a caller may wipe it afterwards.
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source,
+                               std::string_view only_origin = {});
 
 // The page posts with window.webkit.messageHandlers[name].postMessage(value) and gets a promise. The
 // handler answers through `reply` (webkit_script_message_reply_return_value / _return_error_message), now

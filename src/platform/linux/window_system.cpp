@@ -1,10 +1,13 @@
 #include "platform/linux/window_system.h"
 
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "assets/app_protocol.h"
+#include "lib/build_config.h"
 #include "lib/identity.h"
+#include "platform/linux/main_loop.h"
 
 namespace zeyo::linux_platform {
 namespace {
@@ -147,10 +150,7 @@ Status LinuxWindowSystem::start() {
   return Status::success();
 }
 
-LinuxWindowSystem::~LinuxWindowSystem() {
-  windows_.clear();
-  if (loop_) g_main_loop_unref(loop_);
-}
+LinuxWindowSystem::~LinuxWindowSystem() { windows_.clear(); }
 
 Result<platform::Window*> LinuxWindowSystem::create_window(const platform::WindowOptions& options) {
   if (auto started = start(); !started) return error(started.error());
@@ -172,27 +172,18 @@ LinuxWindow* LinuxWindowSystem::find(std::string_view label) {
 
 int LinuxWindowSystem::run() {
   if (quit_requested_) return exit_code_;
-  loop_ = g_main_loop_new(nullptr, FALSE);
-  g_main_loop_run(loop_);
+  loop_.reset(g_main_loop_new(nullptr, FALSE));
+  g_main_loop_run(loop_.get());
   return exit_code_;
 }
 
 void LinuxWindowSystem::quit(int exit_code) {
   exit_code_ = exit_code;
   quit_requested_ = true;
-  if (loop_) g_main_loop_quit(loop_);
+  if (loop_) g_main_loop_quit(loop_.get());
 }
 
-void LinuxWindowSystem::post(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void LinuxWindowSystem::post(std::function<void()> task) { post_to_main_loop(std::move(task)); }
 
 void LinuxWindowSystem::close_window(const std::string& label) {
   auto it = windows_.find(label);
@@ -213,12 +204,11 @@ void LinuxWindowSystem::on_scheme_request(WebKitURISchemeRequest* request, gpoin
     return;
   }
   auto* body = new std::string(std::move(answer->body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+  auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response =
-      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
   // Also as a header, so fetch() and the inspector see the same type the loader uses.
@@ -230,11 +220,15 @@ void LinuxWindowSystem::on_scheme_request(WebKitURISchemeRequest* request, gpoin
 
 void LinuxWindowSystem::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                               gpointer self) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, std::string(identity::kPackageName).c_str());
-  webkit_application_info_set_version(info, 0, 1, 51);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  struct InfoUnref {
+    void operator()(WebKitApplicationInfo* i) const { webkit_application_info_unref(i); }
+  };
+  const std::unique_ptr<WebKitApplicationInfo, InfoUnref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), std::string(identity::kPackageName).c_str());
+  unsigned major = 0, minor = 0, patch = 0;  // the build's own "major.minor.patch"
+  std::sscanf(std::string(build_config().version).c_str(), "%u.%u.%u", &major, &minor, &patch);
+  webkit_application_info_set_version(info.get(), guint16(major), guint16(minor), guint16(patch));
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_automation_view), self);
 }
 

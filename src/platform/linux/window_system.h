@@ -95,7 +95,10 @@ class LinuxWindowSystem : public platform::WindowSystem {
   std::map<std::string, std::unique_ptr<LinuxWindow>, std::less<>> windows_;
   std::vector<ViewExtension*> extensions_;
   std::function<bool(platform::Window&)> close_handler_;
-  GMainLoop* loop_ = nullptr;
+  struct LoopUnref {
+    void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+  };
+  std::unique_ptr<GMainLoop, LoopUnref> loop_;
   int exit_code_ = 0;
   bool quit_requested_ = false;
 };

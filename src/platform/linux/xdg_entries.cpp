@@ -9,35 +9,9 @@
 namespace zeyo::linux_platform {
 namespace {
 
-struct KeyFileFree {
-  void operator()(GKeyFile* k) const { g_key_file_free(k); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileFree>;
-
 std::string or_default(std::string dir, const char* fallback) { return dir.empty() ? fallback : dir; }
 
 std::string desktop_id() { return std::string(identity::kAppId) + ".desktop"; }
-
-std::string message_of(const GErrorPtr& err) { return err ? err->message : "unknown error"; }
-
-// Writes `contents` unless the file already holds exactly that (no churn on every start).
-Status write_if_changed(const std::string& path, const std::string& contents) {
-  gchar* old = nullptr;
-  gsize old_size = 0;
-  if (g_file_get_contents(path.c_str(), &old, &old_size, nullptr)) {
-    const bool same = std::string(old, old_size) == contents;
-    g_free(old);
-    if (same) return Status::success();
-  }
-  GCharPtr dir(g_path_get_dirname(path.c_str()));
-  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return error("cannot create " + std::string(dir.get()));
-  GError* raw = nullptr;
-  if (!g_file_set_contents(path.c_str(), contents.c_str(), static_cast<gssize>(contents.size()), &raw)) {
-    GErrorPtr err(raw);
-    return error("cannot write " + path + ": " + message_of(err));
-  }
-  return Status::success();
-}
 
 std::string entry(const std::string& exec, const std::string& extra) {
   return "[Desktop Entry]\nType=Application\nName=" + std::string(identity::kMainWindowTitle) +
@@ -46,6 +20,19 @@ std::string entry(const std::string& exec, const std::string& extra) {
 }
 
 }  // namespace
+
+Status write_if_changed(const std::string& path, const std::string& contents) {
+  GCharPtr old;
+  gsize old_size = 0;
+  const bool read = g_file_get_contents(path.c_str(), out(old), &old_size, nullptr);
+  if (read && std::string(old.get(), old_size) == contents) return Status::success();
+  const GCharPtr dir(g_path_get_dirname(path.c_str()));
+  if (g_mkdir_with_parents(dir.get(), 0700) != 0) return error("cannot create " + std::string(dir.get()));
+  GErrorPtr err;
+  if (!g_file_set_contents(path.c_str(), contents.c_str(), static_cast<gssize>(contents.size()), out(err)))
+    return error("cannot write " + path + ": " + message_of(err));
+  return Status::success();
+}
 
 std::string desktop_exec_line(const std::string& executable, const std::string& args) {
   // Inside double quotes, ", `, $ and \ take a backslash; the key file format then doubles every backslash.
@@ -92,14 +79,11 @@ Status XdgUrlSchemeRegistrar::register_scheme(std::string_view scheme, const std
   }
 
   const std::string list = config_dir_ + "/mimeapps.list";
-  KeyFilePtr keys(g_key_file_new());
-  GError* raw = nullptr;
-  if (!g_key_file_load_from_file(keys.get(), list.c_str(), G_KEY_FILE_KEEP_COMMENTS, &raw)) {
-    GErrorPtr err(raw);
-    if (!g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
-      return error("cannot read " + list + ": " + message_of(err));  // never overwrite a file we cannot parse
-    }
-  }
+  GKeyFilePtr keys(g_key_file_new());
+  GErrorPtr err;
+  const bool loaded = g_key_file_load_from_file(keys.get(), list.c_str(), G_KEY_FILE_KEEP_COMMENTS, out(err));
+  if (!loaded && !g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT))
+    return error("cannot read " + list + ": " + message_of(err));  // never overwrite a file we cannot parse
   const std::string value = desktop_id() + ";";
   g_key_file_set_string(keys.get(), "Default Applications", mime.c_str(), value.c_str());
   gsize size = 0;
@@ -124,22 +108,17 @@ Status XdgAutostart::disable() {
 }
 
 Result<bool> XdgAutostart::is_enabled() {
-  KeyFilePtr keys(g_key_file_new());
-  GError* raw = nullptr;
-  if (!g_key_file_load_from_file(keys.get(), entry_file().c_str(), G_KEY_FILE_NONE, &raw)) {
-    GErrorPtr err(raw);
+  GKeyFilePtr keys(g_key_file_new());
+  GErrorPtr err;
+  if (!g_key_file_load_from_file(keys.get(), entry_file().c_str(), G_KEY_FILE_NONE, out(err))) {
     if (g_error_matches(err.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return false;
     return error("cannot read " + entry_file() + ": " + message_of(err));
   }
   // Desktops switch an entry off with Hidden=true or X-GNOME-Autostart-enabled=false.
   const auto flag = [&](const char* key, bool fallback) {
-    GError* e = nullptr;
-    const bool v = g_key_file_get_boolean(keys.get(), "Desktop Entry", key, &e);
-    if (e) {
-      g_error_free(e);
-      return fallback;
-    }
-    return v;
+    GErrorPtr missing;
+    const bool v = g_key_file_get_boolean(keys.get(), "Desktop Entry", key, out(missing));
+    return missing ? fallback : v;
   };
   return !flag("Hidden", false) && flag("X-GNOME-Autostart-enabled", true);
 }

@@ -12,6 +12,10 @@
 
 namespace zeyo::linux_platform {
 
+// Writes `contents` to `path` (making its folder, private) unless the file already holds exactly that, so
+// nothing churns on every start.
+Status write_if_changed(const std::string& path, const std::string& contents);
+
 // The Exec= value for `executable` followed by `args` (quoted and escaped as desktop entries require).
 std::string desktop_exec_line(const std::string& executable, const std::string& args);
 

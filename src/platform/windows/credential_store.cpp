@@ -11,7 +11,7 @@
 namespace zeyo::platform::windows {
 namespace {
 
-using zeyo::secure::Outcome;
+using zeyo::secure::StoreReport;
 
 std::wstring wide(std::string_view utf8) {
   const std::u16string units = zeyo::secure::to_utf16(utf8);
@@ -28,35 +28,35 @@ struct CredentialRelease {
 
 }  // namespace
 
-Outcome outcome_of_error(unsigned long code) {
-  Outcome o;
+StoreReport report_of_error(unsigned long code) {
+  StoreReport o;
   if (code == ERROR_NOT_FOUND) {
-    o.kind = Outcome::Kind::not_found;
+    o.kind = StoreReport::Kind::not_found;
     return o;
   }
-  o.kind = code == ERROR_NO_SUCH_LOGON_SESSION ? Outcome::Kind::no_access : Outcome::Kind::failure;
+  o.kind = code == ERROR_NO_SUCH_LOGON_SESSION ? StoreReport::Kind::no_access : StoreReport::Kind::failure;
   o.reason = zeyo::secure::windows_error_text(code);
   return o;
 }
 
-Outcome CredentialStore::read(const zeyo::secure::Identity& id, std::string& value_out) {
+StoreReport CredentialStore::read(const zeyo::secure::Identity& id, std::string& value_out) {
   const std::wstring target = wide(id.target);
   CREDENTIALW* raw = nullptr;
-  if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) return outcome_of_error(GetLastError());
+  if (!CredReadW(target.c_str(), CRED_TYPE_GENERIC, 0, &raw)) return report_of_error(GetLastError());
   const std::unique_ptr<CREDENTIALW, CredentialRelease> cred(raw);
   auto text = zeyo::secure::from_utf16le_bytes(cred->CredentialBlob, cred->CredentialBlobSize);
   if (!text) {
-    Outcome o;
-    o.kind = Outcome::Kind::bad_data;
+    StoreReport o;
+    o.kind = StoreReport::Kind::bad_data;
     return o;
   }
   value_out = std::move(*text);
   // A short text lives inside the string object itself and a move copies it: wipe the source too.
   zeyo::secure::wipe(*text);
-  return Outcome::ok();
+  return StoreReport::ok();
 }
 
-Outcome CredentialStore::write(const zeyo::secure::Identity& id, std::string_view value) {
+StoreReport CredentialStore::write(const zeyo::secure::Identity& id, std::string_view value) {
   const std::wstring target = wide(id.target);
   const std::wstring user = wide(id.user);
   const std::wstring comment = wide(zeyo::secure::kComment);
@@ -80,13 +80,13 @@ Outcome CredentialStore::write(const zeyo::secure::Identity& id, std::string_vie
   const bool written = CredWriteW(&cred, 0);
   const DWORD code = written ? ERROR_SUCCESS : GetLastError();
   zeyo::secure::wipe(blob);
-  return written ? Outcome::ok() : outcome_of_error(code);
+  return written ? StoreReport::ok() : report_of_error(code);
 }
 
-Outcome CredentialStore::erase(const zeyo::secure::Identity& id) {
+StoreReport CredentialStore::erase(const zeyo::secure::Identity& id) {
   const std::wstring target = wide(id.target);
-  if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return outcome_of_error(GetLastError());
-  return Outcome::ok();
+  if (!CredDeleteW(target.c_str(), CRED_TYPE_GENERIC, 0)) return report_of_error(GetLastError());
+  return StoreReport::ok();
 }
 
 }  // namespace zeyo::platform::windows

@@ -6,13 +6,13 @@
 namespace zeyo::platform::windows {
 
 // What a failed Credential Manager call's error code means to the secure commands.
-zeyo::secure::Outcome outcome_of_error(unsigned long code);
+zeyo::secure::StoreReport report_of_error(unsigned long code);
 
 class CredentialStore final : public zeyo::secure::Backend {
  public:
-  zeyo::secure::Outcome read(const zeyo::secure::Identity& id, std::string& value_out) override;
-  zeyo::secure::Outcome write(const zeyo::secure::Identity& id, std::string_view value) override;
-  zeyo::secure::Outcome erase(const zeyo::secure::Identity& id) override;
+  zeyo::secure::StoreReport read(const zeyo::secure::Identity& id, std::string& value_out) override;
+  zeyo::secure::StoreReport write(const zeyo::secure::Identity& id, std::string_view value) override;
+  zeyo::secure::StoreReport erase(const zeyo::secure::Identity& id) override;
 };
 
 }  // namespace zeyo::platform::windows

@@ -1,27 +1,20 @@
-// The media picker: one window, the app's bar page on top, the video site below, and the commands.
+#include "media_picker/linux/picker_window.h"
+
 #include <iostream>
 
-#include "platform/linux/site_windows.h"
+#include "lib/identity.h"
+#include "platform/linux/opener.h"
+#include "platform/linux/site_view.h"
 
 namespace zeyo::linux_platform {
 
 using zeyo::bridge::Json;
-using zeyo::bridge::Result;
+using zeyo::vk::SiteError;
 namespace zp = zeyo::picker;
 
 namespace {
 
-void log(const std::string& text) { std::cerr << "zeyo-desktop: " << text << "\n"; }
-
 constexpr guint kPollMs = 500;
-
-// Only what a browser can take: a page must not start arbitrary local handlers through the picker.
-void open_outside(const std::string& uri) {
-  if (!external_scheme(uri)) return log("not opening " + uri + " outside");
-  open_external(uri, [](std::optional<std::string> err) {
-    if (err) log(*err);
-  });
-}
 
 bool user_initiated(WebKitNavigationAction* action) {
   const auto type = webkit_navigation_action_get_navigation_type(action);
@@ -31,52 +24,24 @@ bool user_initiated(WebKitNavigationAction* action) {
 
 }  // namespace
 
-GtkWindow* SiteWindows::picker_window() const { return picker_ ? GTK_WINDOW(picker_->window) : nullptr; }
-
-WebKitWebView* SiteWindows::picker_view(std::string_view label) const {
+WebKitWebView* LinuxPickerWindow::view(std::string_view label) const {
   if (!picker_) return nullptr;
   if (label == zp::kBarLabel) return picker_->bar;
   if (label == zp::kSiteLabel) return picker_->site;
   return nullptr;
 }
 
-void SiteWindows::add_commands(zeyo::bridge::Dispatcher& d) {
-  using zeyo::bridge::Reply;
-  using zeyo::bridge::Sender;
-  d.add_command("vk_session_status", [this](const Sender&, Json&, Reply r) { session_status(std::move(r)); });
-  d.add_command("vk_sign_out", [this](const Sender&, Json&, Reply r) { sign_out(std::move(r)); });
-  d.add_command("vk_open_login", [this](const Sender&, Json&, Reply r) { open_login(std::move(r)); });
-  d.add_command("media_picker_open", [this](const Sender&, Json& args, Reply r) {
-    // A missing or odd site means VK, as any other value does.
-    const auto it = args.is_object() ? args.find("site") : args.end();
-    const std::string site = it != args.end() && it->is_string() ? it->get<std::string>() : "vk";
-    open_picker(site, std::move(r));
-  });
-  d.add_command("media_picker_back", [this](const Sender&, Json&, Reply r) { picker_back(std::move(r)); });
-  d.add_command("media_picker_choose", [this](const Sender&, Json& args, Reply r) {
-    std::string url, title;
-    auto err = zeyo::bridge::read_string(args, "url", "media_picker_choose", url);
-    if (!err) err = zeyo::bridge::read_string(args, "title", "media_picker_choose", title);
-    if (err) return r(Result::fail(*err));
-    picker_choose(url, title, std::move(r));
-  });
-  d.add_command("media_picker_close", [this](const Sender&, Json&, Reply r) {
-    close_picker();
-    r(Result::of(nullptr));
-  });
-}
-
-void SiteWindows::open_picker(const std::string& site_text, zeyo::bridge::Reply reply) {
-  const zp::Site site = zp::parse_site(site_text);
+std::optional<SiteError> LinuxPickerWindow::open(zp::Site site) {
   const std::string start =
       (site == zp::Site::kRutube ? options_.sites.rutube : options_.sites.vk_video) + "/";
-  if (!g_uri_is_valid(start.c_str(), G_URI_FLAGS_NONE, nullptr)) return reply(Result::fail("неверный адрес"));
+  if (!g_uri_is_valid(start.c_str(), G_URI_FLAGS_NONE, nullptr))
+    return SiteError{SiteError::Kind::kBadAddress, {}};
   if (picker_) {
     webkit_web_view_load_uri(picker_->site, start.c_str());
     gtk_window_present(GTK_WINDOW(picker_->window));
-    return reply(Result::of(nullptr));
+    return std::nullopt;
   }
-  if (!options_.windows->web_context()) return reply(Result::fail("нет окна"));
+  if (!options_.windows->web_context()) return SiteError{SiteError::Kind::kNoWindow, {}};
 
   picker_ = std::make_unique<Picker>();
   Picker& p = *picker_;
@@ -101,15 +66,15 @@ void SiteWindows::open_picker(const std::string& site_text, zeyo::bridge::Reply 
   options_.bridge->attach(p.bar_context);
 
   p.site_content = adopt(webkit_user_content_manager_new());
-  p.site = new_site_view(p.site_content.get());
-  const auto layout = zp::layout_picker(zp::kWidth, zp::kHeight);
-  gtk_fixed_put(GTK_FIXED(p.fixed), GTK_WIDGET(p.bar), layout.bar.x, layout.bar.y);
-  gtk_fixed_put(GTK_FIXED(p.fixed), GTK_WIDGET(p.site), layout.site.x, layout.site.y);
-  layout_picker();
+  p.site = new_site_view(*options_.windows, p.site_content.get(), options_.sites.dev_proxy);
+  const auto places = zp::layout_picker(zp::kWidth, zp::kHeight);
+  gtk_fixed_put(GTK_FIXED(p.fixed), GTK_WIDGET(p.bar), places.bar.x, places.bar.y);
+  gtk_fixed_put(GTK_FIXED(p.fixed), GTK_WIDGET(p.site), places.site.x, places.site.y);
+  layout();
 
   g_signal_connect(p.site, "decide-policy", G_CALLBACK(on_site_policy), this);
   g_signal_connect(p.site, "notify::title", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer self) {
-                     auto* s = static_cast<SiteWindows*>(self);
+                     auto* s = static_cast<LinuxPickerWindow*>(self);
                      if (!s->picker_ || s->picker_->site != view) return;
                      const char* title = webkit_web_view_get_title(view);
                      s->picker_->title = title ? title : "";
@@ -118,15 +83,15 @@ void SiteWindows::open_picker(const std::string& site_text, zeyo::bridge::Reply 
                    this);
   g_signal_connect(p.window, "configure-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     static_cast<SiteWindows*>(self)->layout_picker();
+                     static_cast<LinuxPickerWindow*>(self)->layout();
                      return FALSE;
                    }),
                    this);
   g_signal_connect(p.window, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      // Closed by hand: the main page hears nothing.
-                     auto* s = static_cast<SiteWindows*>(self);
-                     s->options_.windows->post([s] { s->close_picker(); });
+                     auto* s = static_cast<LinuxPickerWindow*>(self);
+                     s->options_.windows->post([s] { s->close(); });
                      return TRUE;
                    }),
                    this);
@@ -138,12 +103,12 @@ void SiteWindows::open_picker(const std::string& site_text, zeyo::bridge::Reply 
   gtk_widget_show_all(p.window);
   // Single-page sites change their address without a load: read it twice a second while the window lives.
   p.poller = g_timeout_add(
-      kPollMs, +[](gpointer self) -> gboolean { return static_cast<SiteWindows*>(self)->poll_address(); },
-      this);
-  reply(Result::of(nullptr));
+      kPollMs,
+      +[](gpointer self) -> gboolean { return static_cast<LinuxPickerWindow*>(self)->poll_address(); }, this);
+  return std::nullopt;
 }
 
-bool SiteWindows::poll_address() {
+bool LinuxPickerWindow::poll_address() {
   if (!picker_) return G_SOURCE_REMOVE;
   const char* uri = webkit_web_view_get_uri(picker_->site);
   if (!uri || picker_->last_seen == uri) {
@@ -156,29 +121,29 @@ bool SiteWindows::poll_address() {
   return G_SOURCE_CONTINUE;
 }
 
-void SiteWindows::report_page() {
+void LinuxPickerWindow::report_page() {
   // The bar may not listen yet (its page still starting): then the next tick tells it again.
   picker_->unheard =
       options_.bridge->emit("media-picker-page", Json{{"url", picker_->url}, {"title", picker_->title}},
                             std::string(zp::kBarLabel)) == 0;
 }
 
-void SiteWindows::layout_picker() {
+void LinuxPickerWindow::layout() {
   if (!picker_) return;
   // GTK sizes are logical pixels already: the scale factor is applied below us.
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(picker_->window), &width, &height);
-  const auto layout = zp::layout_picker(width, height);
-  gtk_fixed_move(GTK_FIXED(picker_->fixed), GTK_WIDGET(picker_->bar), layout.bar.x, layout.bar.y);
-  gtk_widget_set_size_request(GTK_WIDGET(picker_->bar), layout.bar.width, layout.bar.height);
-  gtk_fixed_move(GTK_FIXED(picker_->fixed), GTK_WIDGET(picker_->site), layout.site.x, layout.site.y);
-  gtk_widget_set_size_request(GTK_WIDGET(picker_->site), layout.site.width, layout.site.height);
+  const auto places = zp::layout_picker(width, height);
+  gtk_fixed_move(GTK_FIXED(picker_->fixed), GTK_WIDGET(picker_->bar), places.bar.x, places.bar.y);
+  gtk_widget_set_size_request(GTK_WIDGET(picker_->bar), places.bar.width, places.bar.height);
+  gtk_fixed_move(GTK_FIXED(picker_->fixed), GTK_WIDGET(picker_->site), places.site.x, places.site.y);
+  gtk_widget_set_size_request(GTK_WIDGET(picker_->site), places.site.width, places.site.height);
 }
 
 // Top-level documents of other hosts go to the browser: user navigations are caught before they start,
 // scripted ones and redirects when their answer arrives. Frames inside a site page load as they are.
-gboolean SiteWindows::on_site_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self) {
+gboolean LinuxPickerWindow::on_site_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer) {
   std::string uri;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     WebKitNavigationAction* action =
@@ -204,28 +169,29 @@ gboolean SiteWindows::on_site_policy(WebKitWebView* view, WebKitPolicyDecision* 
   } else {
     return FALSE;
   }
-  (void)self;
   webkit_policy_decision_ignore(decision);
   open_outside(uri);
   return TRUE;
 }
 
-void SiteWindows::picker_back(zeyo::bridge::Reply reply) {
-  if (!picker_) return reply(Result::fail("окно выбора закрыто"));
+std::optional<SiteError> LinuxPickerWindow::back() {
+  if (!picker_) return SiteError{SiteError::Kind::kPickerClosed, {}};
   run_script(picker_->site, "history.back()");
-  reply(Result::of(nullptr));
+  return std::nullopt;
 }
 
-void SiteWindows::picker_choose(const std::string& url, const std::string& title, zeyo::bridge::Reply reply) {
-  auto* main = options_.windows->find("main");
-  if (!main) return reply(Result::fail("нет окна"));
-  options_.bridge->emit("media-picked", Json{{"url", url}, {"title", title}}, std::string("main"));
-  if (auto focused = main->focus(); !focused) log("could not focus the main window: " + focused.error());
-  close_picker();
-  reply(Result::of(nullptr));
+std::optional<SiteError> LinuxPickerWindow::choose(const std::string& url, const std::string& title) {
+  auto* main = options_.windows->find(identity::kMainWindowLabel);
+  if (!main) return SiteError{SiteError::Kind::kNoWindow, {}};
+  options_.bridge->emit("media-picked", Json{{"url", url}, {"title", title}},
+                        std::string(identity::kMainWindowLabel));
+  if (auto focused = main->focus(); !focused)
+    std::cerr << "zeyo-desktop: could not focus the main window: " << focused.error() << "\n";
+  close();
+  return std::nullopt;
 }
 
-void SiteWindows::close_picker() {
+void LinuxPickerWindow::close() {
   if (!picker_) return;
   auto p = std::move(picker_);
   if (p->poller) g_source_remove(p->poller);

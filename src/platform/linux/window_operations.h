@@ -1,0 +1,32 @@
+// The page's window operations on GTK 3 windows and WebKitGTK views.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/window_operations.h"
+
+namespace zeyo::linux_platform {
+
+// Finds windows and bridged views by what the bridge knows of them.
+using FindGtkWindow = std::function<GtkWindow*(const std::string& label)>;
+using FindWebView = std::function<WebKitWebView*(int view_id)>;
+
+class GtkWindowOperations final : public platform::WindowOperations {
+ public:
+  GtkWindowOperations(FindGtkWindow find_window, FindWebView find_view)
+      : find_window_(std::move(find_window)), find_view_(std::move(find_view)) {}
+
+  std::unique_ptr<platform::OperableWindow> find(std::string_view label) override;
+  platform::Theme theme() override;
+  bool set_zoom(int view_id, double factor) override;
+
+ private:
+  FindGtkWindow find_window_;
+  FindWebView find_view_;
+};
+
+}  // namespace zeyo::linux_platform

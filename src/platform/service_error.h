@@ -1,0 +1,15 @@
+// How a desktop service (notifications, the dock's badge) reports a failure to the portable core, which
+// words it for the page: whether the service could not be reached at all, or took the request and failed.
+#pragma once
+
+#include <string>
+
+namespace zeyo::platform {
+
+struct ServiceError {
+  enum class Kind { kUnreachable, kFailed };
+  Kind kind = Kind::kFailed;
+  std::string message;  // the system's own text, passed through
+};
+
+}  // namespace zeyo::platform

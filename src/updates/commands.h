@@ -1,0 +1,28 @@
+// The update operations of the main window's bridge: updater_check, updater_download {rid, channel},
+// updater_install {rid, bytesRid} and updater_close {rid}, with their argument checks. The work runs on the
+// application's update worker; answers and progress come back on the UI thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "lib/bridge/dispatcher.h"
+#include "updates/service.h"
+#include "updates/worker.h"
+
+namespace zeyo::updates {
+
+struct UpdaterOptions {
+  UpdateService::Config service;
+  // Where updater_install keeps the verified installer: Linux has no installer to hand over to, so the file
+  // is kept for the user and the page restarts the application.
+  std::filesystem::path install_folder;
+  // Sends a progress event to one view of the page that asked (UI thread).
+  std::function<void(const std::string& event, const bridge::Json& payload, const std::string& view)> emit;
+};
+
+// `worker` must outlive the dispatcher's use of these commands.
+void add_updater_commands(bridge::Dispatcher& d, UpdateWorker& worker, UpdaterOptions options);
+
+}  // namespace zeyo::updates

@@ -48,6 +48,7 @@ describe('chat rows', () => {
     expect(v.chat[1]).toMatchObject({
       kind: 'message',
       payload: { kind: 'moment', seconds: 42, text: 'вот' },
+      emojiOnly: false,
     });
     expect(v.chat[3]).toMatchObject({ payload: { kind: 'plain', text: '??' } });
   });
@@ -85,6 +86,7 @@ describe('chat rows', () => {
     ['data:image/png;base64,AAAA', null],
     ['/relative.png', null],
     ['not a url', null],
+    [`https://a.example/${'x'.repeat(5000)}`, null],
   ])('an avatar %s reaches the screen as %s', (url, expected) => {
     const v = foldChat(
       [
@@ -106,6 +108,7 @@ describe('polls', () => {
     const history = [
       msg('x', 'u2', poll({ a: 'v', id: 'P1', i: 0 })), // before the poll exists
       create('P1', 'host', ['1', '2', '3', '4', '5', '6', '7', '8']),
+      msg('h', 'host', poll({ a: 'v', id: 'p1', i: 3 })), // the creator votes like anyone
       msg('v1', 'u2', poll({ a: 'v', id: 'p1', i: 5 })),
       msg('v2', 'u3', poll({ a: 'v', id: 'P1', i: 6 })), // past the last option
       msg('v3', 'u4', poll({ a: 'v', id: 'p1', i: -1 })),
@@ -113,10 +116,10 @@ describe('polls', () => {
       msg('v5', null, poll({ a: 'v', id: 'p1', i: 2 })), // no author
       msg('v6', 'u5', poll({ a: 'v', id: 'nope', i: 0 })),
       msg('c1', 'u2', poll({ a: 'x', id: 'p1' })), // not the creator
-      msg('v7', 'u3', poll({ a: 'v', id: 'p1', i: 2 })),
+      msg('v7', 'u6', poll({ a: 'v', id: 'p1', i: 0 })),
       msg('c2', 'host', poll({ a: 'x', id: 'p1' })),
       msg('v8', 'u4', poll({ a: 'v', id: 'p1', i: 3 })), // after the close
-      msg('v9', 'u3', poll({ a: 'v', id: 'p1', i: 0 })),
+      msg('v9', 'u6', poll({ a: 'v', id: 'p1', i: 1 })),
     ];
     const v = foldChat(history, none);
     expect(v.polls.get('p1')).toEqual({
@@ -125,8 +128,9 @@ describe('polls', () => {
       question: 'Что?',
       options: ['1', '2', '3', '4', '5', '6'],
       votes: new Map([
+        ['host', 3],
         ['u2', 1],
-        ['u3', 2],
+        ['u6', 0],
       ]),
       closed: true,
     });
@@ -177,6 +181,7 @@ describe('message reactions', () => {
       react('r6', 'u4', '💩'), // not offered
       react('r7', 'u5', '🔥'),
       react('r8', 'u5', '💩'), // neither replaces nor removes
+      msg('r9', null, encoded.messageReaction('a', '👍')), // no author
     ];
     const v = foldChat(history, none);
     expect(v.reactions.get('a')).toEqual(
@@ -289,8 +294,8 @@ describe('order and caching', () => {
     const blocked = new Set<string>();
     const first = view(list, blocked);
     expect(view(list, blocked)).toBe(first);
-    expect(view([...list], blocked)).not.toBe(first);
     expect(view(list, new Set(['u1'])).chat).toEqual([]);
+    expect(view([...list], blocked)).not.toBe(first);
     expect(chatView(list, blocked)).toEqual(first);
   });
 });

@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { RoomMessage } from '../types';
 import { chatView, createChatView, foldChat, reactionPills, type ChatView } from './chat-view';
 import { encoded, MARK as M, type PollEvent } from './codec';
+import { isEmojiOnly } from './emoji';
 
 let clock = 0;
 /** A message of `user` posted after the ones before it. */
@@ -77,6 +78,19 @@ describe('chat rows', () => {
     ['', false],
   ])('%j alone is shown large: %s', (text, large) => {
     expect(foldChat([msg('a', 'u1', text)], none).chat[0]).toMatchObject({ emojiOnly: large });
+  });
+
+  it.each([
+    ['🔥', true],
+    ['👍🏽', false],
+    ['а', false],
+  ])('without a grapheme segmenter, %j counts by code points: %s', (text, large) => {
+    vi.stubGlobal('Intl', { ...Intl, Segmenter: undefined });
+    try {
+      expect(isEmojiOnly(text)).toBe(large);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it.each([

@@ -18,18 +18,18 @@ export function productEmoji(set: readonly string[], raw: string): string | null
 
 /** A plain text that is one pictographic grapheme once trimmed (shown large). */
 export function isEmojiOnly(text: string): boolean {
-  const t = text.trim();
-  if (!t || t.length > 64) return false;
-  const first = graphemes(t);
-  return first !== null && /^\p{Extended_Pictographic}/u.test(first);
+  const only = single(text.trim());
+  return only !== null && /^\p{Extended_Pictographic}/u.test(only);
 }
 
-/** The single grapheme `t` consists of, or null when there are more. */
-function graphemes(t: string): string | null {
-  if (typeof Intl !== 'undefined' && 'Segmenter' in Intl) {
-    const parts = [...new Intl.Segmenter('ru', { granularity: 'grapheme' }).segment(t)];
-    return parts.length === 1 ? parts[0].segment : null;
-  }
-  const points = Array.from(t);
-  return points.length === 1 ? points[0] : null;
+/** The one grapheme `t` consists of (code point where graphemes cannot be told), else null. */
+function single(t: string): string | null {
+  // Lazily, so that a long text costs two steps, not a full split.
+  const units: Iterator<{ segment: string } | string> =
+    typeof Intl.Segmenter === 'function'
+      ? new Intl.Segmenter('ru', { granularity: 'grapheme' }).segment(t)[Symbol.iterator]()
+      : t[Symbol.iterator]();
+  const first = units.next();
+  if (first.done || !units.next().done) return null;
+  return typeof first.value === 'string' ? first.value : first.value.segment;
 }

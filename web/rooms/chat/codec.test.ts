@@ -165,7 +165,9 @@ describe('reading the text form', () => {
       { kind: 'plain', text: 'cd:9000000000000000' },
     ],
     ['a note, whatever follows', `${M}nt:garbage`, { kind: 'note' }],
-    ['an unknown prefix is plain without the marker', `${M}zz:1`, { kind: 'plain', text: 'zz:1' }],
+    ['an unknown prefix is plain without the marker', `${M}zz1${M}🔥`, { kind: 'plain', text: `zz1${M}🔥` }],
+    ['a signed countdown', `${M}cd:+5`, { kind: 'countdown', targetEpochMs: 5 }],
+    ['the last date there is', `${M}cd:8640000000000000`, { kind: 'countdown', targetEpochMs: 8.64e15 }],
     ['the marker alone', M, { kind: 'plain', text: '' }],
   ])('%s', (_n, text, expected) => {
     expect(parse(text)).toEqual(expected);
@@ -206,6 +208,9 @@ describe('reading the structured payload', () => {
     ['an empty message id', { kind: 'message_reaction', message_id: '', emoji: '🔥' }, fromText],
     ['a countdown past any date', { kind: 'countdown', target_epoch_ms: 9e15 }, fromText],
     ['a pointer without y', { kind: 'pointer', x: 0.5 }, fromText],
+    ['a pointer without x', { kind: 'pointer', y: 0.5 }, fromText],
+    ['a countdown without its target', { kind: 'countdown' }, fromText],
+    ['a message reaction without an emoji', { kind: 'message_reaction', message_id: 'a' }, fromText],
     ['a poll whose event is no event', { kind: 'poll', event: { a: 'v', id: 'p', i: 1.5 } }, fromText],
     ['a note, which has no payload', { kind: 'note' }, fromText],
     ['an unknown kind', { kind: 'sticker' }, fromText],

@@ -7,8 +7,9 @@ import { provideRoomPort, type RoomPort, type RoomView } from '../core/frame/roo
 import { addStartTask } from '../core/frame/start';
 import { once } from '../kit/once';
 import { roomChannel, type RoomChannel } from './channel/room-channel';
-import { RoomSoon } from './room-soon';
 import { RoomStore, type RoomState, type RoomStoreApi } from './room-store';
+import { RoomScreen } from './screen/room-screen';
+import { RoomScreenStore } from './screen/screen-store';
 
 /** The port over a room store. The view is the same object while room and error are unchanged,
  * so React selectors that return it stay stable. */
@@ -48,6 +49,10 @@ export function watchPage(channel: RoomChannel): void {
 
 export const register = once(() => {
   provideRoomPort(roomPortOf(RoomStore));
-  FrameSlots.setState({ roomScreen: RoomSoon });
+  FrameSlots.setState({ roomScreen: RoomScreen });
+  // Every room starts on the plain screen.
+  RoomStore.subscribe((s, prev) => {
+    if (s.room?.room_code !== prev.room?.room_code) RoomScreenStore.getState().reset();
+  });
   addStartTask(() => watchPage(roomChannel));
 });

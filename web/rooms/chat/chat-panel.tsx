@@ -1,0 +1,4 @@
+// The room chat in the side column.
+export function ChatPanel() {
+  return null;
+}

@@ -1,0 +1,4 @@
+// Reactions flying over the video.
+export function ReactionLayer() {
+  return null;
+}

@@ -4,7 +4,7 @@ import { useShallow } from '../../kit/store';
 import { ChatPanel } from '../chat/chat-panel';
 import { RoomHeader } from '../header/room-header';
 import { PeoplePanel } from '../people/people-panel';
-import { PlayerHost } from '../player/player-host';
+import { PlayerHost } from '../players/player-host';
 import { PlaylistPanel } from '../playlist/playlist-panel';
 import { ReactionLayer } from '../reactions/reaction-layer';
 import { RoomStore } from '../room-store';

@@ -10,6 +10,7 @@ import { openDatabase, type Db } from './db/index.ts';
 import { FaultBoard, sleep } from './faults/board.ts';
 import { registerFaultTestRoutes } from './faults/test-routes.ts';
 import { installErrorHandler } from './http-errors.ts';
+import { registerRoomFilm } from './catalogue/room-film-routes.ts';
 import { registerInvites } from './invites/routes.ts';
 import { registerInviteTestRoutes } from './invites/test-routes.ts';
 import { registerMedia } from './media/routes.ts';
@@ -41,6 +42,7 @@ const FEATURES: Feature[] = [
   { routes: registerInvites, testRoutes: registerInviteTestRoutes },
   { routes: registerRooms, testRoutes: registerRoomTestRoutes },
   { routes: registerMedia },
+  { routes: registerRoomFilm },
   { routes: registerUpdates, testRoutes: registerUpdateTestRoutes },
   { testRoutes: registerFaultTestRoutes },
   // The interface answers every path no other feature claims.

@@ -6,10 +6,8 @@ import { mediaClock } from './advance.ts';
 import { roomNews } from './announce.ts';
 import {
   addQueueItem,
-  bindFilm,
   currentItem,
   eventApplied,
-  filmBinding,
   playbackJson,
   playbackState,
   queueItem,
@@ -29,7 +27,7 @@ import {
   SOURCE_TYPES,
   type SourceType,
 } from './media-rules.ts';
-import { insider, host, pictureLink, type RoomCaller } from './room-access.ts';
+import { insider, pictureLink, type RoomCaller } from './room-access.ts';
 import { judgePlaybackChange, mayChangeVideo, PLAYLIST_RIGHT } from './rules.ts';
 
 // What the room watches: its playback, its playlist, the lengths of its videos and the film bound to
@@ -242,45 +240,6 @@ export function registerMedia(app: FastifyInstance, ctx: AppContext): void {
       recordDuration(db, room.code, item.id, Math.round(req.body.duration_seconds * 1000));
       if (item.is_current === 1) clock.plan(room.code);
       return reply.code(204).send();
-    },
-  );
-
-  // No film catalogue here: a video is never matched to a film by itself. A person can still say
-  // that it is not a film (null); binding a film needs a catalogue that knows it.
-  const currentFilm = (code: string) => {
-    const media = currentItem(db, code);
-    const binding = media ? filmBinding(db, code, media.id) : null;
-    return {
-      film: null,
-      match_source: binding ? 'manual' : null,
-      media_id: media?.id ?? null,
-      season_number: null,
-      episode_number: null,
-    };
-  };
-
-  app.get<{ Params: { code: string } }>(
-    '/zeyo-api/rooms/:code/current-film',
-    { schema: { params: codeParams } },
-    async (req) => currentFilm(insider(db, req).room.code),
-  );
-
-  app.put<{ Params: { code: string }; Body: { film_id: string | number | null } }>(
-    '/zeyo-api/rooms/:code/current-film',
-    {
-      schema: {
-        params: codeParams,
-        body: bodySchema({ film_id: { type: ['string', 'integer', 'null'], maxLength: 64 } }, ['film_id']),
-      },
-    },
-    async (req) => {
-      const { user, room } = host(db, req, 'Фильм выбирает только ведущий.');
-      const media = currentItem(db, room.code);
-      if (!media) throw new HttpError(409, 'В комнате сейчас нет видео.');
-      if (req.body.film_id !== null) throw notFound('Такого фильма нет в каталоге.');
-      bindFilm(db, room.code, media.id, null, user.id, ctx.now());
-      news.film(room.code);
-      return currentFilm(room.code);
     },
   );
 

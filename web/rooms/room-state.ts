@@ -8,6 +8,7 @@ import type { FrameOf, ServerFrameType } from './channel/frames';
 import type { ChannelStatus, RoomChannel } from './channel/room-channel';
 import type { ServerClock } from './clock';
 import type { Timers } from './timers';
+import type { Permissions } from './participants/participants-slice';
 import type { CurrentFilm, Participant, PlaybackState, QueueItem, Room, RoomMessage } from './types';
 
 export interface RoomFields {
@@ -19,6 +20,8 @@ export interface RoomFields {
   film: CurrentFilm | null;
   blocked: ReadonlySet<string>;
   typing: Readonly<Record<string, string>>;
+  /** Rights the host has switched and the service has not yet answered for, by user id. */
+  pendingRights: Readonly<Record<string, Permissions>>;
   status: ChannelStatus;
   error: string | null;
   joining: boolean;

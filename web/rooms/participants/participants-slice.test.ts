@@ -30,7 +30,7 @@ describe('rights switches', () => {
 
     const a = s.switchRight('demo-mark', 'can_seek', true);
     const b = s.switchRight('demo-mark', 'can_pause', true);
-    expect(h.api.setPermissions.mock.calls.map((c) => c[2])).toEqual([
+    expect((h.api.setPermissions.mock.calls as unknown[][]).map((c) => c[2])).toEqual([
       { can_seek: true, can_pause: false, can_change_video: false },
       { can_seek: true, can_pause: true, can_change_video: false },
     ]);

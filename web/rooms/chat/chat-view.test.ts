@@ -226,17 +226,23 @@ describe('notes', () => {
     extra: Partial<RoomMessage> = {},
   ) => msg(id, user, encoded.note(event), extra);
 
-  it('adds, deletes by anyone, ignores unknown deletes, newest first', () => {
+  const owner = { ownerId: 'host', now: 0 };
+
+  it('adds, deletes by author or owner only, ignores unknown deletes, newest first', () => {
     const history = [
       note('N1', 'u1', { a: 'c', t: 'первая', s: 61.26 }),
       note('n2', 'u2', { a: 'c', t: 'вторая' }, { display_name: '  ' }),
       note('n3', 'u3', { a: 'c', t: 'третья' }),
-      note('d1', 'u2', { a: 'd', id: 'n3' }), // not the author: still removed
+      note('n4', 'u3', { a: 'c', t: 'четвёртая' }),
+      note('d1', 'u2', { a: 'd', id: 'n1' }), // not the author, not the owner: stays
       note('d2', 'u2', { a: 'd', id: 'unknown' }),
+      note('d3', 'u3', { a: 'd', id: 'n3' }), // the author
+      note('d4', 'host', { a: 'd', id: 'N4' }), // the owner
+      note('d5', null, { a: 'd', id: 'n2' }), // nobody
       note('e1', 'u2', { a: 'c', t: '' }),
       msg('e2', 'u2', `${M}nt:{"a":"c","t":"x"`),
     ];
-    const v = foldChat(history, none);
+    const v = foldChat(history, none, owner);
     expect(v.notes).toEqual([
       {
         id: 'n2',
@@ -261,21 +267,50 @@ describe('notes', () => {
 
   it('a delete naming the id in another case removes it', () => {
     expect(
-      foldChat([note('ab', 'u1', { a: 'c', t: 'т' }), note('d', 'u1', { a: 'd', id: 'AB' })], none).notes,
+      foldChat([note('ab', 'u1', { a: 'c', t: 'т' }), note('d', 'u1', { a: 'd', id: 'AB' })], none, owner)
+        .notes,
     ).toEqual([]);
   });
 });
 
 describe('countdown', () => {
+  const now = Date.parse('2026-03-01T12:00:00Z');
+  const day = 24 * 3600 * 1000;
   it.each([
-    ['the last one wins', [1000, 2000], 2000],
-    ['0 cancels', [1000, 0], null],
-    ['a later one after a cancel', [1000, 0, 3000], 3000],
-    ['a negative target is none', [-5], null],
+    ['the last one wins', [now + 1000, now + 2000], now + 2000],
+    ['0 cancels', [now + 1000, 0], null],
+    ['a later one after a cancel', [now + 1000, 0, now + 3000], now + 3000],
+    ['a negative target is dropped', [now + 1000, -5], now + 1000],
+    ['7 days ahead counts', [now + 7 * day], now + 7 * day],
+    ['7 days ago counts', [now - 7 * day], now - 7 * day],
+    ['past 7 days ahead is dropped', [now + 1000, now + 7 * day + 1], now + 1000],
+    ['past 7 days ago is dropped', [now - 7 * day - 1], null],
     ['none sent', [], null],
   ])('%s', (_n, targets, expected) => {
-    const history = targets.map((t, i) => msg(`c${i}`, 'u1', encoded.countdown(t)));
-    expect(foldChat(history, none).countdownMs).toBe(expected);
+    const history = targets.map((t, i) => msg(`c${i}`, 'host', encoded.countdown(t)));
+    expect(foldChat(history, none, { ownerId: 'host', now }).countdownMs).toBe(expected);
+  });
+
+  it('counts only the owner: others can neither start nor cancel it', () => {
+    const history = [
+      msg('c1', 'host', encoded.countdown(now + 5000)),
+      msg('c2', 'guest', encoded.countdown(0)),
+      msg('c3', 'guest', encoded.countdown(now + 9000)),
+      msg('c4', null, encoded.countdown(now + 9000)),
+    ];
+    expect(foldChat(history, none, { ownerId: 'host', now }).countdownMs).toBe(now + 5000);
+    expect(foldChat(history, none, { ownerId: null, now }).countdownMs).toBeNull();
+  });
+
+  it('drops a target no date can hold, from the text or the payload', () => {
+    const history = [
+      msg('c1', 'host', encoded.countdown(now + 5000)),
+      msg('c2', 'host', `${M}cd:99999999999999999999`),
+      msg('c3', 'host', { text: 'x', wire_payload: { kind: 'countdown', target_epoch_ms: 1e300 } }),
+      msg('c4', 'host', `${M}cd:9000000000000000`),
+    ];
+    const v = foldChat(history, none, { ownerId: 'host', now });
+    expect(v.countdownMs).toBe(now + 5000);
   });
 });
 
@@ -288,26 +323,30 @@ describe('order and caching', () => {
       msg('x', 'u1', poll({ a: 'x', id: 'p' }), at),
       msg('r1', 'u2', encoded.messageReaction('p', '🔥'), at),
       msg('r2', 'u2', encoded.messageReaction('p', '😂'), at),
-      msg('c1', 'u1', encoded.countdown(100), at),
-      msg('c2', 'u1', encoded.countdown(200), at),
+      msg('c1', 'u1', encoded.countdown(Date.parse(at.created_at) + 100), at),
+      msg('c2', 'u1', encoded.countdown(Date.parse(at.created_at) + 200), at),
       msg('t', 'u2', 'текст', at),
     ];
     const views = [
       history,
       [...history].reverse(),
       [history[4], history[2], history[7], history[0], history[6], history[1], history[5], history[3]],
-    ].map((h) => foldChat(h, none));
+    ].map((h) => foldChat(h, none, { ownerId: 'u1', now: Date.parse(at.created_at) }));
+    expect(views[0].countdownMs).not.toBeNull();
     expect(views[1]).toEqual(views[0]);
     expect(views[2]).toEqual(views[0]);
     expect(rowIds(views[0])).toEqual(['p', 't']);
   });
 
-  it('answers the same object for the same list and set, and folds again when either changes', () => {
-    const view = createChatView();
+  it('answers the same object for the same list, set and owner, and folds again when one changes', () => {
+    const clock = vi.fn(() => 0);
+    const view = createChatView(clock);
     const list = [msg('a', 'u1', 'x')];
     const blocked = new Set<string>();
     const first = view(list, blocked);
     expect(view(list, blocked)).toBe(first);
+    expect(clock).toHaveBeenCalledTimes(1);
+    expect(view(list, blocked, 'u1')).not.toBe(first);
     expect(view(list, new Set(['u1'])).chat).toEqual([]);
     expect(view([...list], blocked)).not.toBe(first);
     expect(chatView(list, blocked)).toEqual(first);
@@ -340,5 +379,126 @@ describe('hostile histories', () => {
     expect(v.polls.get('__proto__')?.votes).toEqual(new Map([['__proto__', 1]]));
     expect(v.reactions.get('constructor')).toEqual(new Map([['u1', '🔥']]));
     expect(v.notes).toMatchObject([{ id: 'e', authorName: 'Гость', createdAt: '' }]);
+  });
+});
+
+describe('fuzzed histories', () => {
+  // A small seeded generator, so that a failure can be replayed.
+  function rng(seed: number) {
+    return () => {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      return seed / 0x7fffffff;
+    };
+  }
+  const values = (r: () => number): unknown[] => [
+    null,
+    undefined,
+    -1,
+    0,
+    6,
+    1.5,
+    NaN,
+    Infinity,
+    1e300,
+    99999999999999999999,
+    '',
+    'p1',
+    'P1',
+    '__proto__',
+    {},
+    [],
+    ['а', { toString: () => 'б' }],
+    { toString: null },
+    String(r()),
+  ];
+  const pick = <T>(r: () => number, xs: T[]): T => xs[Math.floor(r() * xs.length)];
+  const heads = ['m:', 'p:', 'r:', 'mr:', 'pt:', 'cd:', 'nt:', 'x:', ''];
+  const kinds = ['moment', 'poll', 'timed_reaction', 'countdown', 'message_reaction', 'pointer', 'note'];
+
+  function hostileMessage(r: () => number, i: number): unknown {
+    const v = () => pick(r, values(r));
+    const obj = () => ({
+      a: pick(r, ['c', 'v', 'x', 'd', 1]),
+      q: v(),
+      o: v(),
+      id: v(),
+      i: v(),
+      t: v(),
+      s: v(),
+    });
+    const json = () => {
+      try {
+        return JSON.stringify(obj()) ?? '';
+      } catch {
+        return '{';
+      }
+    };
+    const str = () => {
+      try {
+        return String(v());
+      } catch {
+        return '[]';
+      }
+    };
+    const text = pick(r, [
+      () => `${M}${pick(r, heads)}${pick(r, [json(), str(), `${str()}${M}${str()}`])}`,
+      () => str(),
+      () => v(),
+    ])();
+    const wire =
+      r() < 0.5
+        ? {
+            kind: pick(r, kinds),
+            ...obj(),
+            event: obj(),
+            seconds: v(),
+            emoji: v(),
+            message_id: v(),
+            target_epoch_ms: v(),
+            x: v(),
+            y: v(),
+          }
+        : v();
+    return {
+      id: r() < 0.9 ? pick(r, ['p1', 'P1', 'n1', `m${i}`, '__proto__']) : v(),
+      user_id: pick(r, ['host', 'u1', 'u2', null, 5, '']),
+      display_name: v(),
+      avatar_url: pick(r, ['javascript:alert(1)', 'https://a.example/x.png', v()]),
+      text,
+      type: pick(r, ['user', 'emoji', 'system', 3, null]),
+      wire_payload: wire,
+      reply_to_id: v(),
+      created_at: pick(r, ['2026-01-01T00:00:00Z', 'завтра', 7, null, `2026-01-01T00:00:0${i % 10}Z`]),
+    };
+  }
+
+  it('never throws, and everything it shows is of the type the screen expects', () => {
+    const now = Date.parse('2026-01-01T00:00:00Z');
+    for (let seed = 1; seed <= 200; seed++) {
+      const r = rng(seed);
+      const history = Array.from({ length: 40 }, (_, i) => hostileMessage(r, i)) as RoomMessage[];
+      const v = foldChat(history, new Set(['u2']), { ownerId: 'host', now });
+      for (const row of v.chat) {
+        expect(typeof row.message.id).toBe('string');
+        if (row.kind === 'message') expect(typeof row.payload.text).toBe('string');
+        else expect(v.polls.has(row.pollId)).toBe(true);
+      }
+      for (const p of v.polls.values()) {
+        expect(typeof p.question).toBe('string');
+        expect(p.options.every((o) => typeof o === 'string')).toBe(true);
+        expect(p.options.length).toBeLessThanOrEqual(6);
+        for (const i of p.votes.values())
+          expect(Number.isInteger(i) && i >= 0 && i < p.options.length).toBe(true);
+      }
+      for (const n of v.notes) {
+        expect([typeof n.id, typeof n.text, typeof n.authorName]).toEqual(['string', 'string', 'string']);
+        expect(n.seconds === null || Number.isFinite(n.seconds)).toBe(true);
+      }
+      if (v.countdownMs !== null) expect(Math.abs(v.countdownMs - now)).toBeLessThanOrEqual(7 * 24 * 3600e3);
+      for (const [id, byUser] of v.reactions) {
+        expect(typeof id).toBe('string');
+        for (const e of byUser.values()) expect(['❤️', '😂', '🔥', '😮', '😢', '👍']).toContain(e);
+      }
+    }
   });
 });

@@ -5,6 +5,14 @@ import { decodeNote, parse, type ChatPayload } from './codec';
 import { isEmojiOnly, MESSAGE_REACTION_EMOJI, productEmoji } from './emoji';
 
 export const MAX_POLL_OPTIONS = 6;
+/** A shared start further than this from now, either way, is no evening anyone plans: dropped. */
+export const COUNTDOWN_WINDOW_MS = 7 * 24 * 3600 * 1000;
+
+/** What the fold needs beside the history: who owns the room, and the time now. */
+export interface FoldContext {
+  ownerId: string | null;
+  now: number;
+}
 
 export type ChatRow =
   | {
@@ -14,6 +22,8 @@ export type ChatRow =
       /** One pictographic character alone: shown large. */
       emojiOnly: boolean;
       avatarUrl: string | null;
+      /** When it was posted, in epoch ms, or null when the time does not read. */
+      at: number | null;
     }
   | { kind: 'poll'; message: RoomMessage; pollId: string; avatarUrl: string | null };
 
@@ -62,15 +72,30 @@ export function httpUrl(raw: unknown): string | null {
 
 const createdAt = (m: RoomMessage) => (typeof m.created_at === 'string' ? m.created_at : '');
 
+function postedAt(m: RoomMessage): number | null {
+  const t = Date.parse(createdAt(m));
+  return Number.isFinite(t) ? t : null;
+}
+
 /** History order; equal times go by id so that every client, whatever the arrival order, agrees. */
 function ordered(messages: readonly RoomMessage[]): RoomMessage[] {
   const cmp = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
-  const records = messages.filter((m): m is RoomMessage => typeof m === 'object' && m !== null);
-  return records.sort((a, b) => cmp(createdAt(a), createdAt(b)) || cmp(String(a.id), String(b.id)));
+  // Without a string id a message can be neither ordered nor referred to.
+  const records = messages.filter(
+    (m): m is RoomMessage => typeof m === 'object' && m !== null && typeof m.id === 'string',
+  );
+  return records.sort((a, b) => cmp(createdAt(a), createdAt(b)) || cmp(a.id, b.id));
 }
 
-/** The fold of the history with the blocked users' messages left out. */
-export function foldChat(messages: readonly RoomMessage[], blocked: ReadonlySet<string>): ChatView {
+/**
+ * The fold of the history with the blocked users' messages left out. Only the room's owner sets or
+ * cancels the countdown; a note goes away only by its author or the owner.
+ */
+export function foldChat(
+  messages: readonly RoomMessage[],
+  blocked: ReadonlySet<string>,
+  { ownerId, now }: FoldContext = { ownerId: null, now: Date.now() },
+): ChatView {
   const chat: ChatRow[] = [];
   const polls = new Map<string, Poll>();
   const reactions = new Map<string, Map<string, string>>();
@@ -79,7 +104,7 @@ export function foldChat(messages: readonly RoomMessage[], blocked: ReadonlySet<
   const seen = new Set<string>();
 
   for (const m of ordered(messages)) {
-    if (typeof m.id !== 'string' || seen.has(m.id)) continue;
+    if (seen.has(m.id)) continue;
     seen.add(m.id);
     const author = typeof m.user_id === 'string' && m.user_id !== '' ? m.user_id : null;
     if (author !== null && blocked.has(author)) continue;
@@ -87,13 +112,14 @@ export function foldChat(messages: readonly RoomMessage[], blocked: ReadonlySet<
     const key = m.id.toLowerCase();
     switch (p.kind) {
       case 'plain':
-        if (String(m.type).toLowerCase() === 'emoji') break;
+        if (typeof m.type === 'string' && m.type.toLowerCase() === 'emoji') break;
         chat.push({
           kind: 'message',
           message: m,
           payload: p,
           emojiOnly: isEmojiOnly(p.text),
           avatarUrl: httpUrl(m.avatar_url),
+          at: postedAt(m),
         });
         break;
       case 'moment':
@@ -103,6 +129,7 @@ export function foldChat(messages: readonly RoomMessage[], blocked: ReadonlySet<
           payload: p,
           emojiOnly: false,
           avatarUrl: httpUrl(m.avatar_url),
+          at: postedAt(m),
         });
         break;
       case 'note': {
@@ -117,7 +144,12 @@ export function foldChat(messages: readonly RoomMessage[], blocked: ReadonlySet<
             seconds: e.s ?? null,
             createdAt: createdAt(m),
           });
-        } else if (e?.a === 'd' && e.id !== '') notes.delete(e.id.toLowerCase());
+        } else if (e?.a === 'd' && e.id !== '') {
+          const id = e.id.toLowerCase();
+          const target = notes.get(id);
+          if (target && author !== null && (author === target.authorId || author === ownerId))
+            notes.delete(id);
+        }
         break;
       }
       case 'poll': {
@@ -141,9 +173,13 @@ export function foldChat(messages: readonly RoomMessage[], blocked: ReadonlySet<
         }
         break;
       }
-      case 'countdown':
-        countdownMs = p.targetEpochMs > 0 ? p.targetEpochMs : null;
+      case 'countdown': {
+        if (author === null || author !== ownerId) break;
+        const t = p.targetEpochMs;
+        if (t === 0) countdownMs = null;
+        else if (Math.abs(t - now) <= COUNTDOWN_WINDOW_MS) countdownMs = t;
         break;
+      }
       case 'message_reaction': {
         const emoji = productEmoji(MESSAGE_REACTION_EMOJI, p.emoji);
         if (emoji === null || author === null) break;
@@ -182,18 +218,35 @@ export function reactionPills(view: ChatView, messageId: string, me: string | nu
   return [...pills.values()];
 }
 
-/** A fold that answers the same object for the same list and set, as long as they are the last pair asked. */
-export function createChatView(): (
-  messages: readonly RoomMessage[],
-  blocked: ReadonlySet<string>,
-) => ChatView {
-  let last: { messages: readonly RoomMessage[]; blocked: ReadonlySet<string>; view: ChatView } | null = null;
-  return (messages, blocked) => {
-    if (last && last.messages === messages && last.blocked === blocked) return last.view;
-    last = { messages, blocked, view: foldChat(messages, blocked) };
+/**
+ * A fold that answers the same object for the same list, set and owner, as long as they are the last
+ * asked. The clock is read only when it folds again.
+ */
+export function createChatView(
+  clock: () => number = () => Date.now(),
+): (messages: readonly RoomMessage[], blocked: ReadonlySet<string>, ownerId?: string | null) => ChatView {
+  let last: {
+    messages: readonly RoomMessage[];
+    blocked: ReadonlySet<string>;
+    ownerId: string | null;
+    view: ChatView;
+  } | null = null;
+  return (messages, blocked, ownerId = null) => {
+    if (last && last.messages === messages && last.blocked === blocked && last.ownerId === ownerId) {
+      return last.view;
+    }
+    last = { messages, blocked, ownerId, view: foldChat(messages, blocked, { ownerId, now: clock() }) };
     return last.view;
   };
 }
 
 /** The one the room screens share. */
 export const chatView = createChatView();
+
+/** The chat view of the room a store holds. */
+export const roomChatView = (s: {
+  messages: readonly RoomMessage[];
+  blocked: ReadonlySet<string>;
+  room: { owner_id?: unknown } | null;
+}): ChatView =>
+  chatView(s.messages, s.blocked, typeof s.room?.owner_id === 'string' ? s.room.owner_id : null);

@@ -400,7 +400,7 @@ describe('fuzzed histories', () => {
     NaN,
     Infinity,
     1e300,
-    99999999999999999999,
+    1e20,
     '',
     'p1',
     'P1',

@@ -13,6 +13,8 @@ import { installErrorHandler } from './http-errors.ts';
 import { registerRoomFilm } from './catalogue/room-film-routes.ts';
 import { registerInvites } from './invites/routes.ts';
 import { registerInviteTestRoutes } from './invites/test-routes.ts';
+import { registerEmbed } from './embed/routes.ts';
+import { registerEmbedTestRoutes } from './embed/test-routes.ts';
 import { registerMedia } from './media/routes.ts';
 import { originAllowed } from './origins.ts';
 import { registerRooms } from './rooms/routes.ts';
@@ -42,6 +44,7 @@ const FEATURES: Feature[] = [
   { routes: registerInvites, testRoutes: registerInviteTestRoutes },
   { routes: registerRooms, testRoutes: registerRoomTestRoutes },
   { routes: registerMedia },
+  { routes: registerEmbed, testRoutes: registerEmbedTestRoutes },
   { routes: registerRoomFilm },
   { routes: registerUpdates, testRoutes: registerUpdateTestRoutes },
   { testRoutes: registerFaultTestRoutes },

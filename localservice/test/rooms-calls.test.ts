@@ -379,6 +379,8 @@ describe('room chat, blocks and reports', () => {
       status,
       check,
     ];
+    // A shared start is at most a week away.
+    const soon = Date.now() + 3_600_000;
     const keep =
       (key: string): Check =>
       (j, s) => {
@@ -436,16 +438,16 @@ describe('room chat, blocks and reports', () => {
         post(
           'demo-mark',
           {
-            text: `${M}cd:1900000000000`,
-            wire_payload: { kind: 'countdown', target_epoch_ms: 1900000000000 },
+            text: `${M}cd:${soon}`,
+            wire_payload: { kind: 'countdown', target_epoch_ms: soon },
           },
           403,
         ),
         post(
           'demo-anya',
           {
-            text: `${M}cd:1900000000000`,
-            wire_payload: { kind: 'countdown', target_epoch_ms: 1900000000000 },
+            text: `${M}cd:${soon}`,
+            wire_payload: { kind: 'countdown', target_epoch_ms: soon },
           },
           200,
         ),

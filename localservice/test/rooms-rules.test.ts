@@ -221,6 +221,6 @@ describe('chat', () => {
       [{ kind: 'moment', text: 'a'.repeat(5000) }, false],
     ];
     for (const [wire, ok] of payloads)
-      assert.equal(checkWirePayload(wire) === null, ok, JSON.stringify(wire));
+      assert.equal(checkWirePayload(wire, Date.now()) === null, ok, JSON.stringify(wire));
   });
 });

@@ -5,7 +5,13 @@ import { badRequest, HttpError, notFound } from '../http-errors.ts';
 import { avatarUrl, getUser } from '../users/store.ts';
 import { bodySchema, codeParams, pathParams, userIdField } from '../validators.ts';
 import { roomNews } from './announce.ts';
-import { chatActs, chatRefusal, checkMessageText, checkWirePayload } from './chat-rules.ts';
+import {
+  chatActs,
+  chatRefusal,
+  checkMessageText,
+  checkStructuredText,
+  checkWirePayload,
+} from './chat-rules.ts';
 import {
   addMessage,
   block,
@@ -70,8 +76,9 @@ export function registerChat(app: FastifyInstance, ctx: AppContext): void {
       const b = req.body;
       const text = checkMessageText(b.text);
       if (!text.ok) throw badRequest(text.reason);
-      const wireProblem = checkWirePayload(b.wire_payload);
-      if (wireProblem) throw badRequest(wireProblem);
+      const now = ctx.now().getTime();
+      const shape = checkWirePayload(b.wire_payload, now) ?? checkStructuredText(text.text, now);
+      if (shape) throw badRequest(shape);
       const replyTo = b.reply_to_id ?? null;
       if (replyTo !== null && !findMessage(db, room.code, replyTo)) {
         throw badRequest('Ответить можно только на сообщение этой комнаты.');

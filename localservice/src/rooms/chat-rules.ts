@@ -101,8 +101,67 @@ export function checkMessageText(text: string): TextCheck {
   return { ok: true, text };
 }
 
-/** A structured payload: an object of a known kind, small. */
-export function checkWirePayload(wire: unknown): string | null {
+// What the room's clients write, kind by kind. A message that claims a kind but does not hold its
+// fields is refused: every client would show it differently, or not at all.
+
+export const QUESTION_MAX = 140;
+export const OPTION_MAX = 80;
+export const OPTIONS_MAX = 6;
+export const NOTE_MAX = 500;
+export const EMOJI_MAX = 16;
+export const ID_MAX = 64;
+/** Past this, seconds name no moment of any video. */
+export const SECONDS_MAX = 10_000_000;
+/** A shared start is at most a week away, either way. */
+export const COUNTDOWN_WINDOW_MS = 7 * 24 * 3600 * 1000;
+
+const MALFORMED = 'Сообщение устроено неправильно.';
+const BAD_COUNTDOWN = 'Сеанс можно назначить не дальше чем на неделю.';
+
+const str = (v: unknown, max: number): v is string =>
+  typeof v === 'string' && v.trim() !== '' && [...v].length <= max;
+const seconds = (v: unknown) => typeof v === 'number' && Number.isFinite(v) && v >= 0 && v <= SECONDS_MAX;
+const unit = (v: unknown) => typeof v === 'number' && Number.isFinite(v) && v >= 0 && v <= 1;
+
+function pollEventOk(e: unknown): boolean {
+  if (!isObj(e)) return false;
+  switch (e.a) {
+    case 'c':
+      return (
+        str(e.q, QUESTION_MAX) &&
+        Array.isArray(e.o) &&
+        e.o.length >= 2 &&
+        e.o.length <= OPTIONS_MAX &&
+        e.o.every((o) => str(o, OPTION_MAX))
+      );
+    case 'v':
+      return (
+        str(e.id, ID_MAX) &&
+        Number.isSafeInteger(e.i) &&
+        (e.i as number) >= 0 &&
+        (e.i as number) < OPTIONS_MAX
+      );
+    case 'x':
+      return str(e.id, ID_MAX);
+    default:
+      return false;
+  }
+}
+
+function noteEventOk(e: unknown): boolean {
+  if (!isObj(e)) return false;
+  if (e.a === 'd') return str(e.id, ID_MAX);
+  return e.a === 'c' && str(e.t, NOTE_MAX) && (e.s === undefined || seconds(e.s));
+}
+
+/** A countdown target: 0 (cancel) or a whole epoch time within a week of now; else why not. */
+function countdownProblem(target: unknown, now: number): string | null {
+  if (typeof target !== 'number' || !Number.isSafeInteger(target)) return MALFORMED;
+  return target === 0 || Math.abs(target - now) <= COUNTDOWN_WINDOW_MS ? null : BAD_COUNTDOWN;
+}
+
+/** A structured payload: an object of a known kind with its fields as clients write them, small. */
+export function checkWirePayload(wire: unknown, now: number): string | null {
   if (wire === null || wire === undefined) return null;
   if (!isObj(wire) || !(WIRE_KINDS as readonly unknown[]).includes(wire.kind)) {
     return 'Неизвестный вид вложения сообщения.';
@@ -110,5 +169,52 @@ export function checkWirePayload(wire: unknown): string | null {
   if (Buffer.byteLength(JSON.stringify(wire)) > WIRE_PAYLOAD_MAX_BYTES) {
     return 'Вложение сообщения слишком большое.';
   }
+  switch (wire.kind) {
+    case 'moment':
+      return seconds(wire.seconds) && typeof wire.text === 'string' && [...wire.text].length <= MESSAGE_MAX
+        ? null
+        : MALFORMED;
+    case 'poll':
+      return pollEventOk(wire.event) ? null : MALFORMED;
+    case 'timed_reaction':
+      return seconds(wire.seconds) && str(wire.emoji, EMOJI_MAX) ? null : MALFORMED;
+    case 'countdown':
+      return countdownProblem(wire.target_epoch_ms, now);
+    case 'message_reaction':
+      return str(wire.message_id, ID_MAX) && str(wire.emoji, EMOJI_MAX) ? null : MALFORMED;
+    case 'pointer':
+      return unit(wire.x) && unit(wire.y) ? null : MALFORMED;
+  }
+  return null;
+}
+
+/** The text form of a structured message, checked by its prefix; plain text passes as it is. */
+export function checkStructuredText(text: string, now: number): string | null {
+  if (!text.startsWith(MARKER)) return null;
+  const rest = text.slice(MARKER.length);
+  const pieces = (prefix: string) => rest.slice(prefix.length).split(MARKER);
+  const num = (p: string | undefined) => (p === undefined || p.trim() === '' ? NaN : Number(p));
+  if (rest.startsWith('m:')) {
+    const [s, ...body] = pieces('m:');
+    return body.length && seconds(num(s)) ? null : MALFORMED;
+  }
+  if (rest.startsWith('p:')) return pollEventOk(json(rest.slice(2))) ? null : MALFORMED;
+  if (rest.startsWith('r:')) {
+    const [s, emoji, ...more] = pieces('r:');
+    return seconds(num(s)) && str(emoji, EMOJI_MAX) && !more.length ? null : MALFORMED;
+  }
+  if (rest.startsWith('mr:')) {
+    const [id, emoji, ...more] = pieces('mr:');
+    return str(id, ID_MAX) && str(emoji, EMOJI_MAX) && !more.length ? null : MALFORMED;
+  }
+  if (rest.startsWith('pt:')) {
+    const [x, y, ...more] = pieces('pt:');
+    return unit(num(x)) && unit(num(y)) && !more.length ? null : MALFORMED;
+  }
+  if (rest.startsWith('cd:')) {
+    const t = rest.slice(3).trim();
+    return /^\d{1,16}$/.test(t) ? countdownProblem(Number(t), now) : MALFORMED;
+  }
+  if (rest.startsWith('nt:')) return noteEventOk(json(rest.slice(3))) ? null : MALFORMED;
   return null;
 }

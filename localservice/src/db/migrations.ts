@@ -191,4 +191,40 @@ export const migrations: string[] = [
     FROM rooms r
     WHERE video_url IS NOT NULL AND NOT EXISTS (SELECT 1 FROM room_queue q WHERE q.room_code = r.code);
   `,
+  `
+  -- Catalogue entries the service has made films of: one film per (media type, catalogue id), whose
+  -- titles and pictures always come from the catalogue.
+  CREATE TABLE films (
+    id INTEGER PRIMARY KEY,
+    media_type TEXT NOT NULL CHECK (media_type IN ('movie', 'series')),
+    tmdb_id INTEGER NOT NULL,
+    created_at TEXT NOT NULL,
+    UNIQUE (media_type, tmdb_id)
+  );
+
+  -- One rating per user and film; a second one replaces the first.
+  CREATE TABLE film_ratings (
+    id INTEGER PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    film_id INTEGER NOT NULL REFERENCES films(id) ON DELETE CASCADE,
+    score INTEGER NOT NULL CHECK (score BETWEEN 1 AND 10),
+    review TEXT,
+    is_spoiler INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL,
+    UNIQUE (user_id, film_id)
+  );
+
+  -- The service's own matching of a room's video to a film: when it was first asked about, and what
+  -- it found once the matching ran (done = 1; film_id NULL when nothing matched).
+  CREATE TABLE room_film_matches (
+    room_code TEXT NOT NULL REFERENCES rooms(code) ON DELETE CASCADE,
+    media_id TEXT NOT NULL,
+    asked_at TEXT NOT NULL,
+    done INTEGER NOT NULL DEFAULT 0,
+    film_id TEXT,
+    season_number INTEGER,
+    episode_number INTEGER,
+    PRIMARY KEY (room_code, media_id)
+  );
+  `,
 ];

@@ -66,6 +66,18 @@ describe('playback changes', () => {
     if (result === null) expect(h.store.getState().playback?.seq).toBe(7);
   });
 
+  it('takes a conflict as done when asked to yield, and still reports other failures', async () => {
+    await h.enter();
+    h.sock().receive({ type: 'STATE_SNAPSHOT', payload: { snapshot: state(4) } });
+    h.api.updatePlayback.mockRejectedValueOnce(new ApiError(409, 'x'));
+    expect(await h.store.getState().control('play', true, 3, 'yield')).toBeNull();
+    expect(h.api.updatePlayback).toHaveBeenCalledTimes(1);
+    h.api.updatePlayback.mockRejectedValueOnce(new ApiError(403, 'x'));
+    expect(await h.store.getState().control('play', true, 3, 'yield')).toBe(
+      'Ведущий не выдал вам это право.',
+    );
+  });
+
   it('seeks keeping the play state, and tells a failed seek in the error line', async () => {
     await h.enter();
     h.sock().receive({ type: 'STATE_SNAPSHOT', payload: state(2, 0, { is_playing: true }) });

@@ -8,7 +8,16 @@ import type { PlaybackState } from '../types';
 export const NO_RIGHT = 'Ведущий не выдал вам это право.';
 
 export interface PlaybackOps {
-  control(op: PlaybackOp, playing: boolean, seconds: number): Promise<string | null>;
+  /**
+   * Changes the room's playback. A stale base is retried once on a fresh one, unless `onConflict` is
+   * `yield`: then a conflict means someone else changed the room first, which is taken as done.
+   */
+  control(
+    op: PlaybackOp,
+    playing: boolean,
+    seconds: number,
+    onConflict?: 'retry' | 'yield',
+  ): Promise<string | null>;
   seekTo(seconds: number): Promise<void>;
 }
 
@@ -38,7 +47,7 @@ export function createPlaybackSlice(
   const onState = ({ state }: { state: PlaybackState }, scope: JoinScope) => take(state, scope);
 
   const ops: PlaybackOps = {
-    async control(op, playing, seconds) {
+    async control(op, playing, seconds, onConflict = 'retry') {
       const scope = ctx.held();
       if (!scope) return null;
       for (let attempt = 1; attempt <= 2; attempt++) {
@@ -56,7 +65,10 @@ export function createPlaybackSlice(
           scope.ifCurrent(() => take(state, scope));
           return null;
         } catch (e) {
-          if (e instanceof ApiError && e.status === 409 && attempt === 1) continue;
+          if (e instanceof ApiError && e.status === 409 && attempt === 1) {
+            if (onConflict === 'yield') return null;
+            continue;
+          }
           const out = await ctx.outOfRoom(scope, e);
           if (out) return out;
           if (e instanceof ApiError && e.status === 403) return NO_RIGHT;

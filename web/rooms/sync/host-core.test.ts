@@ -1,0 +1,365 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { PlaybackOp } from '../api';
+import { ServerClock } from '../clock';
+import type { PlayerCommand, PlayerEvent } from '../players/types';
+import { room as baseRoom, state } from '../testing/room-harness';
+import { pageTimers, type Timers } from '../timers';
+import type { PlaybackState } from '../types';
+import { createPlayerHostCore, noRightNotice, UNLOCK_NOTICE, type HostRoom } from './host-core';
+
+const T0 = Date.UTC(2026, 11, 14, 18, 0, 0);
+
+/** A room the host reads, changed by hand. */
+function fakeRoom(rights: PlaybackOp[] = ['play', 'pause', 'seek']) {
+  const listeners = new Set<() => void>();
+  const r = {
+    playback: null as PlaybackState | null,
+    countdown: null as number | null,
+    rights,
+    control: vi.fn(
+      async (_op: PlaybackOp, _p: boolean, _t: number, _c?: string): Promise<string | null> => null,
+    ),
+    set(patch: { playback?: PlaybackState | null; countdown?: number | null }) {
+      Object.assign(r, patch);
+      for (const l of listeners) l();
+    },
+  };
+  const host: HostRoom = {
+    playback: () => r.playback,
+    room: () => ({
+      ...baseRoom,
+      current_media: {
+        id: 'm1',
+        source_type: 'direct_url',
+        source_value: 'x',
+        title: null,
+        thumbnail_url: null,
+      },
+    }),
+    countdown: () => r.countdown,
+    may: (op) => r.rights.includes(op),
+    control: (...a) => r.control(...a),
+    subscribe: (fn) => {
+      listeners.add(fn);
+      return () => listeners.delete(fn);
+    },
+  };
+  return { r, host };
+}
+
+/** A room state anchored at `t` seconds at the tests' start (service time), playing or not. */
+const at = (seq: number, t: number, playing: boolean, extra: Partial<PlaybackState> = {}) =>
+  state(seq, 0, {
+    is_playing: playing,
+    anchor_position_ms: t * 1000,
+    anchor_updated_at_ms: T0,
+    ...extra,
+  });
+
+const ev = (name: string, t: number, playing: boolean, extra: Partial<PlayerEvent> = {}): PlayerEvent => ({
+  type: name === 'state' ? 'state' : 'event',
+  name,
+  origin: 'auto',
+  t,
+  playing,
+  duration: 0,
+  ...extra,
+});
+
+/** A computer whose own clock is `skewMs` off, with a clock sample that has found it out. */
+function skewed(skewMs: number) {
+  const local = () => Date.now() + skewMs;
+  const clock = new ServerClock(local);
+  clock.addSample(local() - 20, Date.now() - 10, Date.now() - 10, local());
+  return { clock, timers: { ...pageTimers, now: local } };
+}
+
+function setup(opts: { rights?: PlaybackOp[]; clock?: ServerClock; timers?: Timers } = {}) {
+  const { r, host } = fakeRoom(opts.rights);
+  const sent: PlayerCommand[] = [];
+  const reportDuration = vi.fn();
+  const core = createPlayerHostCore({
+    room: host,
+    clock: opts.clock ?? new ServerClock(),
+    timers: opts.timers ?? pageTimers,
+    reportDuration,
+  });
+  core.attach({ send: (c) => sent.push(c) });
+  const take = () => sent.splice(0);
+  return { r, core, take, reportDuration };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(T0);
+});
+afterEach(() => vi.useRealTimers());
+
+describe('applying the room state', () => {
+  it('sends nothing before the player is ready, then the state on ready and on every new state', () => {
+    const { r, core, take } = setup();
+    r.set({ playback: at(1, 30, false) });
+    core.onMessage(ev('state', 0, false));
+    expect(take()).toEqual([]);
+    core.onMessage(ev('bridge_ready', 0, false));
+    expect(take()).toEqual([{ cmd: 'applystate', t: 30, playing: false }]);
+    r.set({ playback: at(1, 30, false) }); // the same state again: nothing new
+    expect(take()).toEqual([]);
+    r.set({ playback: at(2, 12, true) });
+    expect(take()).toEqual([{ cmd: 'applystate', t: 12, playing: true }]);
+    core.dispose();
+  });
+
+  it('works in service time: a computer whose clock is 7 s ahead still targets the room position', () => {
+    const { r, core, take } = setup(skewed(7000));
+    r.set({ playback: at(1, 30, true) });
+    core.onMessage(ev('bridge_ready', 0, false));
+    const [cmd] = take() as [Extract<PlayerCommand, { cmd: 'applystate' }>];
+    expect(cmd.t).toBeCloseTo(30, 1);
+    core.dispose();
+  });
+});
+
+describe('the correction tick', () => {
+  function ready(room: PlaybackState, report: PlayerEvent) {
+    const s = setup();
+    s.r.set({ playback: room });
+    s.core.onMessage(ev('bridge_ready', 0, false));
+    s.core.onMessage(report);
+    s.take();
+    return s;
+  }
+
+  it('puts a paused player back to the playing room at the next tick, unless the viewer just acted', () => {
+    const a = ready(at(1, 50, true), ev('state', 50, false));
+    vi.advanceTimersByTime(400);
+    expect(a.take()).toEqual([{ cmd: 'applystate', t: 50.4, playing: true }]);
+    a.core.dispose();
+
+    const b = ready(at(1, 50, true, { is_playing: false }), ev('state', 50, false));
+    b.r.rights = []; // the viewer may not start it: put back, then left alone for 1200 ms
+    b.core.onMessage(ev('play', 50, true, { origin: 'user' }));
+    b.core.onMessage(ev('state', 50, true));
+    expect(b.take()).toEqual([{ cmd: 'applystate', t: 50, playing: false }]);
+    vi.advanceTimersByTime(800);
+    expect(b.take()).toEqual([]);
+    vi.advanceTimersByTime(400);
+    expect(b.take()).toEqual([{ cmd: 'applystate', t: 50, playing: false }]);
+    b.core.dispose();
+  });
+
+  it('seeks a drifted player and says when it gives up catching the room', () => {
+    const { core, take } = ready(at(1, 50, true), ev('state', 51.5, true));
+    const seen: string[] = [];
+    for (let i = 0; i < 8; i++) {
+      vi.advanceTimersByTime(400);
+      // The player keeps its 1.5 s lead: each seek is reported back as where it ends up.
+      core.onMessage(ev('state', 51.5 + (i + 1) * 0.4, true));
+      seen.push(
+        take()
+          .map((c) => c.cmd)
+          .join() || '—',
+      );
+    }
+    expect(seen).toEqual(['seek', '—', '—', 'seek', '—', '—', '—', '—']);
+    expect(core.view.getState().degraded).toBe(true);
+    core.dispose();
+  });
+
+  it('counts a player at its end as in step while the room is at or past the end', () => {
+    const s = ready(at(1, 119.8, true), ev('state', 119.8, true, { duration: 120 }));
+    s.core.onMessage(ev('ended', 120, false, { duration: 120 }));
+    s.core.onMessage(ev('pause', 120, false, { duration: 120 })); // some players say pause as well
+    vi.advanceTimersByTime(4000);
+    expect(s.take()).toEqual([]);
+    // A player left behind is sent to the end, not past it.
+    s.core.onMessage(ev('state', 100, true, { duration: 120 }));
+    vi.advanceTimersByTime(400);
+    expect(s.take()).toEqual([{ cmd: 'seek', t: 120 }]);
+    s.core.dispose();
+  });
+
+  it('skips ticks while the browser waits for a click, and goes on after a playing report', () => {
+    const { core, take } = ready(at(1, 10, true), ev('state', 10, false));
+    core.onMessage(ev('unlock_required', 10, false));
+    expect(core.view.getState()).toMatchObject({ awaitingUnlock: true, notice: UNLOCK_NOTICE });
+    vi.advanceTimersByTime(2000);
+    expect(take()).toEqual([]);
+    core.onMessage(ev('play', 3, true, { origin: 'user' })); // the click starts it somewhere else
+    expect(core.view.getState().awaitingUnlock).toBe(false);
+    vi.advanceTimersByTime(1200);
+    const [first] = take();
+    expect(first).toMatchObject({ cmd: 'seek' });
+    // To where the room is (it has played on from 10 s meanwhile), not where the click left it.
+    expect((first as { t: number }).t).toBeGreaterThan(12);
+    expect((first as { t: number }).t).toBeLessThanOrEqual(10 + (Date.now() - T0) / 1000);
+    core.dispose();
+  });
+});
+
+describe("the viewer's actions", () => {
+  it.each<[string, PlaybackOp[], PlaybackState, PlayerEvent, string | null, PlayerCommand[]]>([
+    [
+      'a pause without the pause right: not sent, put back',
+      ['seek'],
+      at(1, 40, true),
+      ev('pause', 40, false, { origin: 'user' }),
+      null,
+      [{ cmd: 'applystate', t: 40, playing: true }],
+    ],
+    [
+      'a pause with it',
+      ['pause'],
+      at(1, 40, true),
+      ev('pause', 40, false, { origin: 'user' }),
+      'pause false 40',
+      [],
+    ],
+    [
+      'a play while the room plays',
+      ['pause'],
+      at(1, 40, true),
+      ev('play', 40, true, { origin: 'user' }),
+      null,
+      [],
+    ],
+    ['a seek of 0.5 s', ['seek'], at(1, 40, false), ev('seeked', 40.5, false, { origin: 'user' }), null, []],
+    [
+      'a seek of 5 s',
+      ['seek'],
+      at(1, 40, false),
+      ev('seeked', 45, false, { origin: 'user' }),
+      'seek false 45',
+      [],
+    ],
+    ['a seek the host caused', [], at(1, 40, false), ev('seeked', 45, false, { origin: 'remote' }), null, []],
+  ])('%s', async (_n, rights, room, event, asked, sent) => {
+    const { r, core, take } = setup({ rights });
+    r.set({ playback: room });
+    core.onMessage(ev('bridge_ready', 40, room.is_playing));
+    take();
+    core.onMessage(event);
+    await vi.advanceTimersByTimeAsync(0);
+    const call = r.control.mock.calls[0];
+    expect(call ? `${call[0]} ${call[1]} ${call[2]}` : null).toBe(asked);
+    expect(take()).toEqual(sent);
+    if (!rights.includes('pause') && event.name === 'pause') {
+      expect(core.view.getState().notice).toBe(noRightNotice('pause'));
+      expect(noRightNotice('seek')).toBe(
+        'Ведущий не выдал вам право на перемотку — видео идёт как у всей комнаты.',
+      );
+    }
+    core.dispose();
+  });
+
+  it('puts the player back and tells why when the room refuses a command', async () => {
+    const { r, core, take } = setup();
+    r.set({ playback: at(1, 40, false) });
+    core.onMessage(ev('bridge_ready', 40, false));
+    take();
+    r.control.mockResolvedValueOnce('Нет связи с сервисом.');
+    await core.command('play', true, 40);
+    expect(core.view.getState().notice).toBe('Комната не получила команду: Нет связи с сервисом.');
+    expect(take()).toEqual([{ cmd: 'applystate', t: 40, playing: false }]);
+    core.dispose();
+  });
+
+  it('steps by 10 s from the shown position, never below 0 nor past the known end', async () => {
+    const { r, core } = setup();
+    r.set({ playback: at(1, 5, true) });
+    core.onMessage(ev('bridge_ready', 5, true));
+    for (const [shownT, duration, delta, to] of [
+      [5, 0, -10, 0],
+      [5, 0, 10, 15],
+      [115, 120, 10, 120],
+    ]) {
+      core.onMessage(ev('state', shownT, true, { duration }));
+      core.seekBy(delta);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(r.control.mock.lastCall?.slice(0, 3)).toEqual(['seek', true, to]);
+    }
+    core.togglePlay();
+    expect(r.control.mock.lastCall?.slice(0, 3)).toEqual(['pause', false, 115]);
+    core.dispose();
+  });
+});
+
+describe('player reports', () => {
+  it('reports a known length and shows player errors', () => {
+    const { core, reportDuration } = setup();
+    core.onMessage(ev('state', 3, true));
+    expect(reportDuration).not.toHaveBeenCalled();
+    core.onMessage(ev('state', 3, true, { duration: 120.4 }));
+    expect(reportDuration).toHaveBeenCalledWith(expect.objectContaining({ room_code: 'ROOM1' }), 120.4);
+    expect(core.view.getState().shown).toEqual({ t: 3, playing: true, duration: 120.4 });
+    core.onMessage(ev('provider_error', 0, false, { detail: 'файл не открылся' }));
+    expect(core.view.getState().notice).toBe('Плеер сообщил об ошибке: файл не открылся.');
+    core.onMessage(ev('bridge_error', 0, false));
+    expect(core.view.getState().notice).toBe('Плеер сообщил об ошибке.');
+    core.attach({ send: () => {} }); // a new link clears it
+    expect(core.view.getState().notice).toBeNull();
+    core.dispose();
+  });
+});
+
+describe('the countdown', () => {
+  it.each<[string, number, PlaybackOp[], boolean, number]>([
+    ['1.5 s in the past: starts once, and asks the room', -1500, ['play'], false, 1],
+    ['2.5 s in the past: nothing', -2500, ['play'], false, 0],
+    ['without the right: only the own player starts', -1500, [], false, 0],
+    ['the room already plays: nothing to ask', -1500, ['play'], true, 0],
+  ])('a target %s', async (_n, offset, rights, playing, asked) => {
+    const { r, core, take } = setup({ rights });
+    r.set({ playback: at(1, 0, playing) });
+    core.onMessage(ev('bridge_ready', 0, playing));
+    take();
+    r.set({ countdown: Date.now() + offset });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(take().filter((c) => c.cmd === 'play')).toHaveLength(offset > -2000 ? 1 : 0);
+    expect(r.control).toHaveBeenCalledTimes(asked);
+    if (asked) expect(r.control.mock.calls[0]).toEqual(['play', true, 0, 'yield']);
+    core.dispose();
+  });
+
+  it('counts down on the service clock and shows the banner, the digits and the start', () => {
+    const { r, core, take } = setup(skewed(-30_000)); // this computer's clock is 30 s behind
+    r.set({ playback: at(1, 0, false) });
+    core.onMessage(ev('bridge_ready', 0, false));
+    take();
+    r.set({ countdown: Date.now() + 65_000 }); // a service-clock target
+    const faces: string[] = [];
+    const started: number[] = [];
+    for (let ms = 0; ms <= 66_000; ms += 200) {
+      const f = core.view.getState().countdown;
+      if (f && faces.at(-1) !== f.text) faces.push(f.text);
+      if (take().some((c) => c.cmd === 'play')) started.push(ms);
+      vi.advanceTimersByTime(200);
+    }
+    // The start, 18:01:05 UTC on the service, is 18:00:35 on this computer's clock, and shown so.
+    const localStart = new Date(T0 + 65_000 - 30_000).toLocaleTimeString('ru-RU', {
+      hour: '2-digit',
+      minute: '2-digit',
+      hourCycle: 'h23',
+    });
+    expect(faces).toEqual([
+      `Сеанс в ${localStart} · через 2 мин`,
+      `Сеанс в ${localStart} · через 1 мин`,
+      '3',
+      '2',
+      '1',
+      'Поехали!',
+    ]);
+    expect(started).toEqual([65_000]);
+    expect(core.view.getState().countdown).toBeNull();
+    core.dispose();
+  });
+
+  it('leaves no timer running after the host goes away', () => {
+    const { r, core } = setup();
+    r.set({ playback: at(1, 0, false), countdown: Date.now() + 60_000 });
+    core.onMessage(ev('bridge_ready', 0, false));
+    expect(vi.getTimerCount()).toBe(2);
+    core.dispose();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});

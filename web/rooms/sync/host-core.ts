@@ -1,0 +1,298 @@
+// The player area's logic without React: applies the room's state to the player, corrects drift on
+// a 400 ms tick, turns the viewer's actions into room commands, reports the video's length and runs
+// the shared countdown. The component only renders what `view` holds and passes the player's reports.
+import { defineStore, type Store } from '../../kit/store';
+import type { PlaybackOp } from '../api';
+import type { ServerClock } from '../clock';
+import { expectedPosition } from '../derived';
+import type { PlayerEvent, PlayerHandle } from '../players/types';
+import type { TimerHandle, Timers } from '../timers';
+import type { PlaybackState, Room } from '../types';
+import { COUNTDOWN_TICK_MS, countdownActive, countdownFace, type CountdownFace } from './countdown';
+import { SyncController, type PositionPair } from './sync-controller';
+
+export const CORRECTION_TICK_MS = 400;
+export const COUNTDOWN_HOLDOFF_MS = 3000;
+export const SEEK_STEP_S = 10;
+/** A viewer's seek this close to where the room is says nothing new. */
+const SEEK_NOISE_S = 1;
+/** A player this close to the end of its video counts as at the end. */
+const END_SLACK_S = 0.5;
+
+export const UNLOCK_NOTICE = 'Нажмите на плеер, чтобы видео пошло со звуком.';
+const RIGHT_NAME: Record<PlaybackOp, string> = {
+  play: 'паузу и запуск',
+  pause: 'паузу и запуск',
+  seek: 'перемотку',
+};
+export const noRightNotice = (op: PlaybackOp): string =>
+  `Ведущий не выдал вам право на ${RIGHT_NAME[op]} — видео идёт как у всей комнаты.`;
+export const refusedNotice = (why: string): string => `Комната не получила команду: ${why}`;
+export const playerErrorNotice = (detail?: string): string =>
+  detail ? `Плеер сообщил об ошибке: ${detail}.` : 'Плеер сообщил об ошибке.';
+
+/** What the host needs of the room. */
+export interface HostRoom {
+  playback(): PlaybackState | null;
+  room(): Room | null;
+  /** The shared start (service-clock epoch ms), or null. */
+  countdown(): number | null;
+  may(op: PlaybackOp): boolean;
+  /** A room command; `yield` takes a conflict as someone else having done it first. */
+  control(
+    op: PlaybackOp,
+    playing: boolean,
+    t: number,
+    onConflict?: 'retry' | 'yield',
+  ): Promise<string | null>;
+  /** Calls `fn` on every change of the room state; answers the function that stops it. */
+  subscribe(fn: () => void): () => void;
+}
+
+export interface HostDeps {
+  room: HostRoom;
+  clock: ServerClock;
+  timers: Timers;
+  reportDuration(room: Room | null, seconds: number): void;
+  controller?: SyncController;
+}
+
+export interface Shown {
+  t: number;
+  playing: boolean;
+  duration: number;
+}
+
+export interface HostView {
+  ready: boolean;
+  shown: Shown;
+  awaitingUnlock: boolean;
+  notice: string | null;
+  degraded: boolean;
+  countdown: CountdownFace;
+}
+
+const fresh = (): Omit<HostView, 'countdown'> => ({
+  ready: false,
+  shown: { t: 0, playing: false, duration: 0 },
+  awaitingUnlock: false,
+  notice: null,
+  degraded: false,
+});
+
+export interface PlayerHostCore {
+  view: Store<HostView>;
+  /** A new player (new link or VK session): back to loading, nothing sent until it is ready. */
+  attach(handle: PlayerHandle | null): void;
+  onMessage(ev: PlayerEvent): void;
+  command(op: PlaybackOp, playing: boolean, t: number): Promise<void>;
+  togglePlay(): void;
+  seekBy(deltaS: number): void;
+  /** Stops every timer and listener; the host is not used again. */
+  dispose(): void;
+}
+
+export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
+  const { room, clock, timers } = deps;
+  const controller = deps.controller ?? new SyncController();
+  const view = defineStore<HostView>(() => ({ ...fresh(), countdown: null }));
+  const set = (patch: Partial<HostView>) => view.setState(patch);
+  let handle: PlayerHandle | null = null;
+  /** Grows with every player, so answers meant for an old one are dropped. */
+  let generation = 0;
+  let last = { t: 0, playing: false, at: 0 };
+  let tick: TimerHandle | null = null;
+  let applied: { seq: number; epoch: number } | null = null;
+  let cdTarget: number | null = null;
+  let cdTimer: TimerHandle | null = null;
+  let fired: number | null = null;
+  let disposed = false;
+
+  const expected = (p: PlaybackState) => expectedPosition(p, clock);
+
+  /** Where the room is, held at the end of the video once that is known. */
+  function target(p: PlaybackState): PositionPair {
+    const duration = view.getState().shown.duration;
+    const t = expected(p);
+    return { t: duration > 0 ? Math.min(t, duration) : t, playing: p.is_playing };
+  }
+
+  function applyRoomState(): void {
+    const p = room.playback();
+    if (!p || !handle || !view.getState().ready) return;
+    applied = { seq: p.seq, epoch: p.media_epoch ?? 0 };
+    const tg = target(p);
+    handle.send({ cmd: 'applystate', t: tg.t, playing: tg.playing });
+  }
+
+  function stopTick(): void {
+    if (tick !== null) timers.clearInterval(tick);
+    tick = null;
+  }
+
+  function onTick(): void {
+    const p = room.playback();
+    const s = view.getState();
+    if (!p || !handle || s.awaitingUnlock || last.at === 0) return;
+    const now = timers.now();
+    const local = {
+      playing: last.playing,
+      t: last.playing ? last.t + Math.max(0, now - last.at) / 1000 : last.t,
+    };
+    const tg = target(p);
+    const end = s.shown.duration - END_SLACK_S;
+    // At the end with the room at or past it: in step, whatever the play states say.
+    if (s.shown.duration > 0 && tg.t >= end && local.t >= end) return;
+    const fix = controller.reconcile(local, tg, now);
+    set({ degraded: controller.health === 'degraded' });
+    if (fix?.cmd === 'seek') handle.send({ cmd: 'seek', t: fix.t });
+    else if (fix) handle.send({ cmd: 'applystate', t: fix.t, playing: fix.playing });
+  }
+
+  function onRoomChange(): void {
+    if (disposed) return;
+    const p = room.playback();
+    if (p && view.getState().ready && (p.seq !== applied?.seq || (p.media_epoch ?? 0) !== applied.epoch)) {
+      applyRoomState();
+    }
+    followCountdown();
+  }
+
+  function followCountdown(): void {
+    const target = room.countdown();
+    if (target !== cdTarget) cdTarget = target;
+    const active = countdownActive(cdTarget, clock.serverNow());
+    if (active && cdTimer === null) {
+      cdTimer = timers.setInterval(readCountdown, COUNTDOWN_TICK_MS);
+      readCountdown();
+    } else if (!active) {
+      stopCountdown();
+    }
+  }
+
+  function stopCountdown(): void {
+    if (cdTimer !== null) timers.clearInterval(cdTimer);
+    cdTimer = null;
+    if (view.getState().countdown !== null) set({ countdown: null });
+  }
+
+  function readCountdown(): void {
+    const serverNow = clock.serverNow();
+    if (!countdownActive(cdTarget, serverNow)) return stopCountdown();
+    const remaining = cdTarget - serverNow;
+    // The banner shows the start on this computer's own clock.
+    const face = countdownFace(remaining, cdTarget - (serverNow - timers.now()));
+    const shown = view.getState().countdown;
+    if (shown?.kind !== face?.kind || shown?.text !== face?.text) set({ countdown: face });
+    if (remaining <= 0 && fired !== cdTarget) startTogether(cdTarget);
+  }
+
+  function startTogether(target: number): void {
+    fired = target;
+    controller.noteUserIntent(timers.now(), COUNTDOWN_HOLDOFF_MS);
+    if (handle && view.getState().ready) handle.send({ cmd: 'play' });
+    const p = room.playback();
+    // Everyone who may start the room asks; the first wins and the others' conflicts mean just that.
+    // Without anyone able to, the players go back to the paused room once the holdoff ends.
+    if (!room.may('play') || p?.is_playing) return;
+    const g = generation;
+    const at = p ? expected(p) : view.getState().shown.t;
+    void room.control('play', true, at, 'yield').then((why) => {
+      if (why && g === generation && !disposed) set({ notice: refusedNotice(why) });
+    });
+  }
+
+  async function command(op: PlaybackOp, playing: boolean, t: number): Promise<void> {
+    const g = generation;
+    controller.noteUserIntent(timers.now());
+    if (!room.may(op)) {
+      set({ notice: noRightNotice(op) });
+      applyRoomState();
+      return;
+    }
+    const why = await room.control(op, playing, t);
+    if (!why || g !== generation || disposed) return;
+    set({ notice: refusedNotice(why) });
+    applyRoomState();
+  }
+
+  function report(ev: PlayerEvent): void {
+    const duration = ev.duration > 0 ? ev.duration : 0;
+    set({ shown: { t: ev.t, playing: ev.playing, duration } });
+    last = { t: ev.t, playing: ev.playing, at: timers.now() };
+    if (duration > 0) deps.reportDuration(room.room(), duration);
+    if (ev.playing && view.getState().awaitingUnlock) set({ awaitingUnlock: false });
+  }
+
+  function viewerActed(ev: PlayerEvent): void {
+    const p = room.playback();
+    if (ev.name === 'seeked') {
+      if (!p || Math.abs(ev.t - expected(p)) > SEEK_NOISE_S) void command('seek', ev.playing, ev.t);
+    } else if (ev.name === 'play' || ev.name === 'pause') {
+      if (!p || p.is_playing !== ev.playing) void command(ev.playing ? 'play' : 'pause', ev.playing, ev.t);
+    }
+  }
+
+  const unsubscribe = room.subscribe(onRoomChange);
+  followCountdown();
+
+  return {
+    view,
+
+    attach(next) {
+      generation += 1;
+      handle = next;
+      stopTick();
+      controller.reset();
+      last = { t: 0, playing: false, at: 0 };
+      applied = null;
+      set(fresh());
+    },
+
+    onMessage(ev) {
+      if (disposed || !handle) return;
+      if (ev.type === 'state' || ev.name === 'play' || ev.name === 'pause' || ev.name === 'seeked')
+        report(ev);
+      if (ev.type === 'event' && ev.origin === 'user') viewerActed(ev);
+      switch (ev.name) {
+        case 'bridge_ready':
+          if (view.getState().ready) break;
+          set({ ready: true });
+          applyRoomState();
+          tick = timers.setInterval(onTick, CORRECTION_TICK_MS);
+          break;
+        case 'unlock_required':
+          set({ awaitingUnlock: true, notice: UNLOCK_NOTICE });
+          break;
+        case 'bridge_error':
+        case 'provider_error':
+          set({ notice: playerErrorNotice(ev.detail) });
+          break;
+      }
+    },
+
+    command,
+
+    togglePlay() {
+      const { shown } = view.getState();
+      void (shown.playing ? command('pause', false, shown.t) : command('play', true, shown.t));
+    },
+
+    seekBy(deltaS) {
+      const { shown } = view.getState();
+      let t = Math.max(0, shown.t + deltaS);
+      // Never past the end: a room anchored there would only keep ending.
+      if (shown.duration > 0) t = Math.min(t, shown.duration);
+      void command('seek', shown.playing, t);
+    },
+
+    dispose() {
+      disposed = true;
+      generation += 1;
+      handle = null;
+      stopTick();
+      stopCountdown();
+      unsubscribe();
+    },
+  };
+}

@@ -110,4 +110,26 @@ describe('playback authority', () => {
       });
     }
   });
+
+  it('never anchors past the known end of the video', () => {
+    // The room plays at 70 s of a 75 s video.
+    const cases: [string, ReturnType<typeof change>, PlaybackRights, number | null, string, number?][] = [
+      ['+10 s near the end lands on the end', change(true, 80_000), all, 75_000, 'apply', 75_000],
+      ['with no length known it lands where asked', change(true, 80_000), all, null, 'apply', 80_000],
+      ['far past the end is still a move', change(true, 500_000), pauseOnly, 75_000, 'refuse 403'],
+    ];
+    for (const [name, c, rights, duration, expected, anchor] of cases) {
+      const v = judgePlaybackChange(playing, c, rights, NOW, duration);
+      assert.equal(v.kind === 'refuse' ? `refuse ${v.status}` : v.kind, expected, name);
+      if (v.kind === 'apply') assert.equal(v.anchor_position_ms, anchor, name);
+    }
+    // A room that has run past its end counts as at the end: a pause there stays at the end.
+    const late = judgePlaybackChange(playing, change(false, 75_000), pauseOnly, NOW + 30_000, 75_000);
+    assert.deepEqual(late, {
+      kind: 'apply',
+      is_playing: false,
+      anchor_position_ms: 75_000,
+      anchor_updated_at_ms: NOW + 30_000,
+    });
+  });
 });

@@ -65,14 +65,18 @@ export function judgePlaybackChange(
   change: PlaybackChange,
   rights: PlaybackRights,
   nowMs: number,
+  durationMs: number | null = null,
 ): PlaybackVerdict {
   // The same change sent twice (an answer lost on the way) is applied once.
   if (change.applied_before) return { kind: 'repeat' };
   if (change.base_seq !== current.seq || change.media_epoch !== current.media_epoch) {
     return { kind: 'refuse', status: 409, detail: STALE_BASE };
   }
-  const here = expectedPositionMs(current, nowMs);
-  const moves = Math.abs(change.position_ms - here) > POSITION_TOLERANCE_MS;
+  // Nothing is anchored past a known end: such a room would only keep ending on every client.
+  const end = durationMs !== null && durationMs > 0 ? durationMs : Number.POSITIVE_INFINITY;
+  const here = Math.min(expectedPositionMs(current, nowMs), end);
+  const asked = Math.min(change.position_ms, end);
+  const moves = Math.abs(asked - here) > POSITION_TOLERANCE_MS;
   const toggles = change.is_playing !== current.is_playing;
   const mayMove = rights.owner || rights.can_seek;
   if ((moves && !mayMove) || (toggles && !rights.owner && !rights.can_pause)) {
@@ -82,7 +86,7 @@ export function judgePlaybackChange(
     kind: 'apply',
     is_playing: change.is_playing,
     // Without the seek right the room stays exactly where it is, drift and all.
-    anchor_position_ms: mayMove ? change.position_ms : Math.round(here),
+    anchor_position_ms: mayMove ? asked : Math.round(here),
     anchor_updated_at_ms: nowMs,
   };
 }

@@ -113,6 +113,7 @@ export function registerMedia(app: FastifyInstance, ctx: AppContext): void {
         },
         { owner: standing.owner, can_seek: member?.can_seek === 1, can_pause: member?.can_pause === 1 },
         at,
+        currentItem(db, room.code)?.duration_ms ?? null,
       );
       if (verdict.kind === 'repeat') return playbackJson(current, room, ctx.origin);
       if (verdict.kind === 'refuse') throw new HttpError(verdict.status, verdict.detail);

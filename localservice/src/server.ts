@@ -11,6 +11,8 @@ import { FaultBoard, sleep } from './faults/board.ts';
 import { registerFaultTestRoutes } from './faults/test-routes.ts';
 import { installErrorHandler } from './http-errors.ts';
 import { registerRoomFilm } from './catalogue/room-film-routes.ts';
+import { registerCatalogue } from './catalogue/routes.ts';
+import { registerCatalogueTestRoutes } from './catalogue/test-routes.ts';
 import { registerInvites } from './invites/routes.ts';
 import { registerInviteTestRoutes } from './invites/test-routes.ts';
 import { registerEmbed } from './embed/routes.ts';
@@ -45,6 +47,7 @@ const FEATURES: Feature[] = [
   { routes: registerRooms, testRoutes: registerRoomTestRoutes },
   { routes: registerMedia },
   { routes: registerEmbed, testRoutes: registerEmbedTestRoutes },
+  { routes: registerCatalogue, testRoutes: registerCatalogueTestRoutes },
   { routes: registerRoomFilm },
   { routes: registerUpdates, testRoutes: registerUpdateTestRoutes },
   { testRoutes: registerFaultTestRoutes },

@@ -5,24 +5,47 @@ import { roomNews } from '../rooms/announce.ts';
 import { bindFilm, currentItem, filmBinding } from '../rooms/media-store.ts';
 import { host, insider } from '../rooms/room-access.ts';
 import { bodySchema, codeParams } from '../validators.ts';
+import { filmMatcher } from './matching.ts';
+import { filmJson } from './records.ts';
+import { NO_SUCH_FILM } from './routes.ts';
+import { filmById } from './store.ts';
+import { findTitle } from './titles.ts';
 
-// The film a room's current video is.
+// The film a room's current video is: the one its host chose, else the one the service matched by
+// the video's title once it has had the time to.
 
 export function registerRoomFilm(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
   const news = roomNews(ctx);
+  const matcher = filmMatcher(ctx);
 
-  // No film catalogue here: a video is never matched to a film by itself. A person can still say
-  // that it is not a film (null); binding a film needs a catalogue that knows it.
+  const film = (id: string | null) => {
+    const row = id === null ? null : filmById(db, id);
+    const title = row ? findTitle(row.media_type, row.tmdb_id) : null;
+    return row && title ? filmJson(title, row.id) : null;
+  };
+
   const currentFilm = (code: string) => {
     const media = currentItem(db, code);
-    const binding = media ? filmBinding(db, code, media.id) : null;
-    return {
+    const none = {
       film: null,
-      match_source: binding ? 'manual' : null,
+      match_source: null,
       media_id: media?.id ?? null,
       season_number: null,
       episode_number: null,
+    };
+    if (!media) return none;
+    const binding = filmBinding(db, code, media.id);
+    // A person's choice is final, "not a film" included.
+    if (binding) return { ...none, film: film(binding.film_id), match_source: 'manual' };
+    const match = matcher.ask(code, media);
+    if (!match.done || match.film_id === null) return none;
+    return {
+      ...none,
+      film: film(match.film_id),
+      match_source: 'title',
+      season_number: match.season_number,
+      episode_number: match.episode_number,
     };
   };
 
@@ -44,8 +67,9 @@ export function registerRoomFilm(app: FastifyInstance, ctx: AppContext): void {
       const { user, room } = host(db, req, 'Фильм выбирает только ведущий.');
       const media = currentItem(db, room.code);
       if (!media) throw new HttpError(409, 'В комнате сейчас нет видео.');
-      if (req.body.film_id !== null) throw notFound('Такого фильма нет в каталоге.');
-      bindFilm(db, room.code, media.id, null, user.id, ctx.now());
+      const chosen = req.body.film_id === null ? null : filmById(db, req.body.film_id);
+      if (req.body.film_id !== null && !chosen) throw notFound(NO_SUCH_FILM);
+      bindFilm(db, room.code, media.id, chosen ? String(chosen.id) : null, user.id, ctx.now());
       news.film(room.code);
       return currentFilm(room.code);
     },

@@ -1,0 +1,127 @@
+"""The real shell plays the room's kinds of video: WebM, and MP4 (H.264/AAC), which needs the GStreamer
+libav plugins, both as the page's own video element and through the service's player page in a frame."""
+
+import hashlib
+import os
+import pwd
+import subprocess
+import unittest
+import urllib.parse
+
+from shell_driver import ROOT, Shell, StandIn
+
+# A video element of the app page, playing a clip of the stand-in; resolves when it has played past 1 s.
+# The waits are generous: a fresh profile scans the GStreamer plugins on its first video.
+PLAY_DIRECT = """
+const video = document.createElement('video');
+video.controls = true;
+video.playsInline = true;
+video.preload = 'auto';
+video.style.cssText = 'position:fixed;left:0;top:0;width:320px;height:180px;z-index:99999';
+document.body.append(video);
+const errors = [];
+video.addEventListener('error', () => errors.push(video.error && video.error.code));
+video.src = arguments[0];
+await video.play();
+const start = Date.now();
+while (!(video.currentTime > 1 && !video.paused) && Date.now() - start < 40000 && errors.length === 0) {
+  await new Promise((r) => setTimeout(r, 100));
+}
+const seen = {t: video.currentTime, paused: video.paused, duration: video.duration, errors,
+  readyState: video.readyState, networkState: video.networkState};
+video.remove();
+return seen;
+"""
+
+# The service's player page framed by the app page, driven by the player protocol: play once it is
+# ready, then wait for a state report past 1 s.
+PLAY_FRAMED = """
+const [address, origin] = arguments;
+const frame = document.createElement('iframe');
+frame.allow = 'autoplay; encrypted-media; fullscreen; picture-in-picture';
+frame.style.cssText = 'position:fixed;left:0;top:200px;width:320px;height:180px;z-index:99999';
+const heard = [];
+const done = new Promise((resolve) => {
+  window.addEventListener('message', (msg) => {
+    if (msg.source !== frame.contentWindow || msg.origin !== origin) return;
+    const e = msg.data && msg.data.__zeyoEmbed;
+    if (!e) return;
+    heard.push(e.event + ':' + e.origin);
+    if (e.event === 'bridge_ready') frame.contentWindow.postMessage({__zeyoCmd: {cmd: 'play'}}, origin);
+    if (e.event === 'provider_error' || e.event === 'bridge_error') resolve({failed: e.detail});
+    if (e.type === 'state' && e.playing && e.t > 1) resolve({t: e.t, duration: e.duration});
+  });
+  setTimeout(() => resolve({timedOut: true}), 40000);
+});
+frame.src = address;
+document.body.append(frame);
+const seen = await done;
+frame.remove();
+return {...seen, heard: heard.filter((n, i) => heard.indexOf(n) === i)};
+"""
+
+
+def media_folder():
+    """The clips of scripts/make-test-media.sh. The shell's test run hides the user's home, so the cache is
+    looked up under the account's real home unless ZEYO_TEST_MEDIA names it."""
+    folder = os.environ.get("ZEYO_TEST_MEDIA") or os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".cache",
+                                                               "zeyo-test-media")
+    subprocess.run(["bash", os.path.join(ROOT, "scripts/make-test-media.sh")], check=True, timeout=170,
+                   env={**os.environ, "ZEYO_TEST_MEDIA": folder}, stdout=subprocess.DEVNULL)
+    return folder
+
+
+def embed_playing(extension):
+    """A YouTube player address whose video the player page shows as the clip with this extension
+    (the page picks the clip by the first byte of the SHA-256 of `provider:id`)."""
+    clips = ["webm", "mp4"]
+    for n in range(100):
+        video = f"clip{n}"
+        if clips[hashlib.sha256(f"youtube:{video}".encode()).digest()[0] % 2] == extension:
+            return "youtube", f"https://www.youtube.com/embed/{video}?playsinline=1&rel=0&enablejsapi=1"
+    raise AssertionError("no video id maps to " + extension)
+
+
+class RoomMedia(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        os.environ["ZEYO_TEST_MEDIA"] = media_folder()
+        cls.service = StandIn()
+        cls.shell = Shell()
+        cls.shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = cls.service.origin
+        cls.shell.start()
+        # Page scripts here wait for playback, which outlasts the driver's default 30 s on a busy machine.
+        cls.shell._request("POST", f"/session/{cls.shell.session}/timeouts", {"script": 90000})
+        cls.shell.wait_for("document.readyState === 'complete'")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.shell.close()
+        cls.service.close()
+
+    def test_the_page_video_element_plays_webm_and_mp4(self):
+        for clip in ["clip-120s.webm", "clip-120s.mp4"]:
+            with self.subTest(clip=clip):
+                seen = self.shell.js_async(PLAY_DIRECT, f"{self.service.origin}/zeyo-media/{clip}", timeout=100)
+                self.assertEqual(seen["errors"], [], clip)
+                self.assertGreater(seen["t"], 1, seen)
+                self.assertFalse(seen["paused"], clip)
+                self.assertAlmostEqual(seen["duration"], 120, delta=1)
+
+    def test_the_player_page_plays_in_a_frame_of_the_app(self):
+        for extension in ["webm", "mp4"]:
+            with self.subTest(clip=extension):
+                provider, src = embed_playing(extension)
+                address = (f"{self.service.origin}/zeyo-embed/player.html?provider={provider}"
+                           f"&src={urllib.parse.quote(src, safe='')}")
+                seen = self.shell.js_async(PLAY_FRAMED, address, self.service.origin, timeout=100)
+                self.assertNotIn("timedOut", seen, seen)
+                self.assertNotIn("failed", seen, seen)
+                self.assertGreater(seen["t"], 1)
+                # A state report may overtake the play event; both come only after readiness.
+                self.assertEqual(seen["heard"][0], "bridge_ready:auto", seen)
+                self.assertIn("play:remote", seen["heard"], seen)
+
+
+if __name__ == "__main__":
+    unittest.main()

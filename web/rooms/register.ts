@@ -5,11 +5,15 @@ import { onConnectivityRestored } from '../core/api';
 import { FrameSlots } from '../core/frame/frame-slots';
 import { provideRoomPort, type RoomPort, type RoomView } from '../core/frame/room-port';
 import { addStartTask } from '../core/frame/start';
+import { registerPageView, registerSectionView } from '../core/plug-in';
 import { once } from '../kit/once';
 import { roomChannel, type RoomChannel } from './channel/room-channel';
 import { RoomStore, type RoomState, type RoomStoreApi } from './room-store';
 import { RoomScreen } from './screen/room-screen';
 import { RoomScreenStore } from './screen/screen-store';
+import { CreateRoomPage } from './create/create-page';
+import { RoomListStore } from './list/list-store';
+import { RoomsSection } from './list/rooms-section';
 
 /** The port over a room store. The view is the same object while room and error are unchanged,
  * so React selectors that return it stay stable. */
@@ -55,4 +59,10 @@ export const register = once(() => {
     if (s.room?.room_code !== prev.room?.room_code) RoomScreenStore.getState().reset();
   });
   addStartTask(() => watchPage(roomChannel));
+  registerSectionView('rooms', RoomsSection);
+  registerPageView('createRoom', CreateRoomPage);
+  // A list that failed offline loads again when the network returns.
+  onConnectivityRestored(() => {
+    if (RoomListStore.getState().error) void RoomListStore.getState().load();
+  });
 });

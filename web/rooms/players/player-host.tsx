@@ -1,20 +1,110 @@
-// The stage's player. For now it tells the room's playback state in words.
+// The room's player area: picks the player for the room's link and lets the host logic drive it.
+// Everything that decides lives in rooms/sync; this only renders it.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { SessionStore } from '../../core/session/session-store';
+import { VkSessionStore } from '../../core/vk';
+import { Icon } from '../../kit/icons';
+import { useShallow } from '../../kit/store';
+import { serverClock } from '../clock';
+import { roomMediaLink } from '../derived';
 import { RoomStore } from '../room-store';
-
-const clock = (ms: number) => {
-  const s = Math.floor(ms / 1000);
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-};
+import { reportDuration } from '../sync/duration-report';
+import { createPlayerHostCore, type PlayerHostCore } from '../sync/host-core';
+import { choosePlayer, hostRoomOf, NO_VIDEO, playerKey, UNSUPPORTED } from '../sync/host-room';
+import { PlayerBar } from '../sync/player-bar';
+import { pageTimers } from '../timers';
+import { DirectPlayer } from './direct-player';
+import { OfficialPlayer } from './official-player';
+import type { PlayerEvent, PlayerHandle } from './types';
+import './player-host.css';
 
 export function PlayerHost() {
-  const playback = RoomStore((s) => s.playback);
+  const [core, setCore] = useState<PlayerHostCore | null>(null);
+  useEffect(() => {
+    const c = createPlayerHostCore({
+      room: hostRoomOf(RoomStore, () => SessionStore.getState().user?.id),
+      clock: serverClock,
+      timers: pageTimers,
+      reportDuration,
+    });
+    setCore(c);
+    // Leaving the room unmounts the area: no tick or countdown outlives it.
+    return () => c.dispose();
+  }, []);
+  return <div className="player-host">{core && <PlayerArea core={core} />}</div>;
+}
+
+function PlayerArea({ core }: { core: PlayerHostCore }) {
+  const { link, mediaType } = RoomStore(
+    useShallow((s) => ({
+      link: roomMediaLink(s.room, s.playback),
+      mediaType: s.room?.current_media?.source_type ?? null,
+    })),
+  );
+  const { epoch, signedIn } = VkSessionStore(useShallow((s) => ({ epoch: s.epoch, signedIn: s.signedIn })));
+  const { notice, awaitingUnlock, countdown } = core.view(
+    useShallow((s) => ({ notice: s.notice, awaitingUnlock: s.awaitingUnlock, countdown: s.countdown })),
+  );
+  const choice = useMemo(() => choosePlayer(link, mediaType), [link, mediaType]);
+  const key = playerKey(choice, epoch);
+  const handleRef = useRef<PlayerHandle | null>(null);
+  const onMessage = useCallback((e: PlayerEvent) => core.onMessage(e), [core]);
+
+  useEffect(() => {
+    // Players fill the ref in their own effects, which run before this one.
+    core.attach({ send: (c) => handleRef.current?.send(c) });
+  }, [core, key]);
+
+  const hasPlayer = choice.kind === 'official' || choice.kind === 'direct';
   return (
-    <div className="player-host">
-      {playback && (
-        <p>
-          {playback.is_playing ? 'Видео идёт' : 'Видео на паузе'} с {clock(playback.anchor_position_ms)}
+    <>
+      <div className="player-host__screen">
+        {choice.kind === 'none' && <p className="player-host__empty">{NO_VIDEO}</p>}
+        {choice.kind === 'unsupported' && <p className="player-host__empty">{UNSUPPORTED}</p>}
+        {choice.kind === 'official' && (
+          <OfficialPlayer
+            key={key}
+            provider={choice.target.provider}
+            src={choice.target.src}
+            onMessage={onMessage}
+            handleRef={handleRef}
+          />
+        )}
+        {choice.kind === 'direct' && (
+          <DirectPlayer key={key} link={choice.link} onMessage={onMessage} handleRef={handleRef} />
+        )}
+        {awaitingUnlock && choice.kind === 'direct' && (
+          <button
+            type="button"
+            className="player-host__unlock"
+            aria-label="Включить видео"
+            onClick={() => core.unlock()}
+          >
+            <Icon name="play" size={40} />
+          </button>
+        )}
+        {countdown?.kind === 'overlay' && (
+          <div className="player-host__countdown" role="timer" aria-live="assertive">
+            {countdown.text}
+          </div>
+        )}
+        {countdown?.kind === 'banner' && (
+          <div className="player-host__banner" role="timer">
+            <Icon name="timer" size={16} /> {countdown.text}
+          </div>
+        )}
+      </div>
+      {hasPlayer && (
+        <PlayerBar
+          core={core}
+          vkLogin={choice.kind === 'official' && choice.target.provider === 'vk' && signedIn === false}
+        />
+      )}
+      {notice && (
+        <p className="player-host__notice" role="status">
+          {notice}
         </p>
       )}
-    </div>
+    </>
   );
 }

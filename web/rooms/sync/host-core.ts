@@ -87,6 +87,8 @@ export interface PlayerHostCore {
   onMessage(ev: PlayerEvent): void;
   command(op: PlaybackOp, playing: boolean, t: number): Promise<void>;
   togglePlay(): void;
+  /** The viewer clicked the player the browser would not start by itself: start it at the room. */
+  unlock(): void;
   seekBy(deltaS: number): void;
   /** Stops every timer and listener; the host is not used again. */
   dispose(): void;
@@ -276,6 +278,15 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     togglePlay() {
       const { shown } = view.getState();
       void (shown.playing ? command('pause', false, shown.t) : command('play', true, shown.t));
+    },
+
+    unlock() {
+      if (!handle || !view.getState().ready) return;
+      const p = room.playback();
+      if (!p) return handle.send({ cmd: 'play' });
+      const tg = target(p);
+      // Sent inside the click, so the browser lets this start count as the viewer's.
+      handle.send({ cmd: 'applystate', t: tg.t, playing: tg.playing });
     },
 
     seekBy(deltaS) {

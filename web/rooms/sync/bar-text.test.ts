@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import { barKey, barText, formatPosition } from './player-bar';
+import { barKey, barText, formatPosition } from './bar-text';
 
 describe('the player bar', () => {
   it.each([

@@ -1,0 +1,117 @@
+// The chat's rows: bubbles grouped by author, system lines and poll cards, in a list that stays at
+// the bottom while the user is near it.
+import { forwardRef, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { usePrefs } from '../../core/prefs/prefs-store';
+import type { RoomMessage } from '../types';
+import type { ChatView } from './chat-view';
+import { MessageMenu, type MenuAt } from './message-menu';
+import { MessageRow } from './message-row';
+import { groupRows } from './panel-logic';
+import { PollCard } from './poll-card';
+
+/** Within this many px of the bottom the list follows new rows. */
+const STICK_PX = 60;
+const HIGHLIGHT_MS = 1200;
+
+export interface ChatListHandle {
+  stickToBottom(): void;
+}
+
+interface Props {
+  view: ChatView;
+  me: string | null;
+  mask: (text: string) => string;
+  onReply(message: RoomMessage): void;
+}
+
+export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
+  { view, me, mask, onReply },
+  ref,
+) {
+  const box = useRef<HTMLDivElement>(null);
+  const stick = useRef(true);
+  const [highlight, setHighlight] = useState<string | null>(null);
+  const [menu, setMenu] = useState<MenuAt | null>(null);
+  const avatars = usePrefs((s) => s.chatAvatars);
+  const times = usePrefs((s) => s.chatTimes);
+  const places = useMemo(() => groupRows(view.chat), [view.chat]);
+  const byId = useMemo(() => new Map(view.chat.map((r) => [r.message.id, r.message])), [view.chat]);
+
+  const toBottom = () => {
+    const el = box.current;
+    if (el) el.scrollTop = el.scrollHeight;
+  };
+  useImperativeHandle(ref, () => ({
+    stickToBottom() {
+      stick.current = true;
+      toBottom();
+    },
+  }));
+  useLayoutEffect(() => {
+    if (stick.current) toBottom();
+  }, [view.chat]);
+
+  function showReplied(id: string) {
+    const el = box.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`);
+    if (!el) return;
+    el.scrollIntoView({ block: 'center', behavior: 'smooth' });
+    setHighlight(id);
+    setTimeout(() => setHighlight((h) => (h === id ? null : h)), HIGHLIGHT_MS);
+  }
+
+  return (
+    <div
+      className="chat-list"
+      ref={box}
+      role="log"
+      aria-label="Сообщения"
+      onScroll={(e) => {
+        const el = e.currentTarget;
+        stick.current = el.scrollHeight - el.scrollTop - el.clientHeight <= STICK_PX;
+      }}
+    >
+      {view.chat.length === 0 && <p className="chat-list__empty">Сообщений пока нет — напишите первым.</p>}
+      {view.chat.map((row, i) => {
+        if (row.kind === 'poll') {
+          const poll = view.polls.get(row.pollId);
+          return poll ? (
+            <PollCard key={row.message.id} poll={poll} me={me} messageId={row.message.id} />
+          ) : null;
+        }
+        if (row.message.type === 'system') {
+          return (
+            <p key={row.message.id} className="chat-list__system" data-message-id={row.message.id}>
+              {mask(row.payload.text)}
+            </p>
+          );
+        }
+        const target = row.message.reply_to_id ? byId.get(row.message.reply_to_id) : undefined;
+        return (
+          <MessageRow
+            key={row.message.id}
+            row={row}
+            view={view}
+            place={places[i]}
+            me={me}
+            showAvatar={avatars}
+            showTime={times}
+            highlighted={highlight === row.message.id}
+            replyTo={target ?? null}
+            mask={mask}
+            onReply={() => onReply(row.message)}
+            onShowReplied={showReplied}
+            onMenu={(at) => setMenu({ ...at, row })}
+          />
+        );
+      })}
+      {menu && (
+        <MessageMenu
+          at={menu}
+          me={me}
+          onReply={() => onReply(menu.row.message)}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </div>
+  );
+});

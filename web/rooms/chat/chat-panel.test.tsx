@@ -1,0 +1,131 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SessionStore } from '../../core/session/session-store';
+import { RoomStore } from '../room-store';
+import type { Room, RoomMessage } from '../types';
+import { ChatPanel, wantsSound } from './chat-panel';
+import { encoded, MARK } from './codec';
+
+let n = 0;
+const msg = (
+  user: string | null,
+  body: string | { text: string; wire_payload?: unknown },
+  extra: Partial<RoomMessage> = {},
+) => {
+  n += 1;
+  const b = typeof body === 'string' ? { text: body } : body;
+  return {
+    id: `m${n}`,
+    user_id: user,
+    display_name: user ? `Имя ${user}` : null,
+    avatar_url: null,
+    type: 'user',
+    created_at: `2026-01-01T10:00:${String(n).padStart(2, '0')}Z`,
+    ...b,
+    ...extra,
+  } as RoomMessage;
+};
+
+const initial = RoomStore.getState();
+const room = { room_code: 'ROOM01', owner_id: 'host', video_url: 'https://vk.com/video-1_2' } as Room;
+
+beforeEach(() => {
+  SessionStore.setState({ user: { id: 'me', name: 'Я' } as never });
+  RoomStore.setState({ room, messages: [], blocked: new Set(), typing: {}, error: null, playback: null });
+});
+afterEach(() => {
+  RoomStore.setState(initial, true);
+  vi.restoreAllMocks();
+});
+
+const box = () => screen.getByRole('textbox', { name: 'Сообщение' }) as HTMLTextAreaElement;
+
+describe('the composer after a failed send', () => {
+  it.each([
+    ['puts the text and the reply back into an empty box', '', 'привет'],
+    ['keeps what was typed meanwhile, after the unsent text', 'и ещё', 'привет\nи ещё'],
+  ])('%s', async (_n, meanwhile, after) => {
+    const target = msg('u2', 'на что отвечаем');
+    RoomStore.setState({ messages: [target] });
+    let fail!: () => void;
+    const send = vi.fn(() => new Promise<boolean>((r) => (fail = () => r(false))));
+    RoomStore.setState({ send, notifyTyping: () => {} });
+    render(<ChatPanel />);
+    fireEvent.click(screen.getByRole('button', { name: 'Ответить' }));
+    fireEvent.change(box(), { target: { value: 'привет' } });
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    expect(send).toHaveBeenCalledWith('привет', { momentSeconds: null, replyToId: target.id });
+    expect(box().value).toBe('');
+    expect(screen.queryByRole('button', { name: 'Отменить ответ' })).toBeNull();
+    if (meanwhile) fireEvent.change(box(), { target: { value: meanwhile } });
+    await act(async () => fail());
+    expect(box().value).toBe(after);
+    expect(screen.getByRole('button', { name: 'Отменить ответ' })).toBeTruthy();
+  });
+
+  it('sends on Enter but not with Shift, and not while an input method composes', () => {
+    const send = vi.fn(() => Promise.resolve(true));
+    RoomStore.setState({ send, notifyTyping: () => {} });
+    render(<ChatPanel />);
+    fireEvent.change(box(), { target: { value: 'строка' } });
+    fireEvent.keyDown(box(), { key: 'Enter', shiftKey: true });
+    fireEvent.keyDown(box(), { key: 'Enter', isComposing: true });
+    expect(send).not.toHaveBeenCalled();
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    expect(send).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('rows', () => {
+  it('a moment chip seeks the room to its moment', () => {
+    const seekTo = vi.fn(() => Promise.resolve());
+    RoomStore.setState({ seekTo, messages: [msg('u2', encoded.moment(83.4, 'вот тут'))] });
+    render(<ChatPanel />);
+    fireEvent.click(screen.getByRole('button', { name: 'Момент 1:23' }));
+    expect(seekTo).toHaveBeenCalledWith(83.4);
+    expect(screen.getByText('вот тут')).toBeTruthy();
+  });
+
+  it('renders a hostile history as text, and only the owner gets the poll button', () => {
+    const hostile = [
+      msg('host', `${MARK}p:{"a":"c","q":"Что?","o":["А",{"$$typeof":"x"}]}`),
+      msg('host', `${MARK}cd:99999999999999999999`),
+      msg('u2', `${MARK}nt:{"a":"d","id":5}`),
+      msg('u2', '<img src=x onerror=alert(1)>', { created_at: 'когда-то', display_name: 5 as never }),
+    ];
+    RoomStore.setState({ messages: hostile });
+    const { unmount } = render(<ChatPanel />);
+    expect(screen.getByText('<img src=x onerror=alert(1)>')).toBeTruthy();
+    expect(document.querySelector('img')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Запустить голосование' })).toBeNull();
+    unmount();
+    SessionStore.setState({ user: { id: 'host', name: 'Ведущий' } as never });
+    render(<ChatPanel />);
+    expect(screen.getByRole('button', { name: 'Запустить голосование' })).toBeTruthy();
+  });
+
+  it('says who is typing and shows an empty chat', () => {
+    RoomStore.setState({ typing: { a: 'Аня', b: 'Марк', c: 'Лиза' } });
+    render(<ChatPanel />);
+    expect(screen.getByText('Аня и ещё 2 печатают…')).toBeTruthy();
+    expect(screen.getByText('Сообщений пока нет — напишите первым.')).toBeTruthy();
+  });
+});
+
+describe('the message sound', () => {
+  it.each([
+    ['a plain message of another', [msg('u2', 'привет')], true],
+    ['a moment of another', [msg('u2', encoded.moment(3, 'тут'))], true],
+    ['the own message', [msg('me', 'привет')], false],
+    ['a blocked author', [msg('bad', 'привет')], false],
+    ['a service line', [msg(null, 'Аня вошла', { type: 'system' })], false],
+    ['an emoji message', [msg('u2', '🔥', { type: 'emoji' })], false],
+    [
+      'a reaction or poll',
+      [msg('u2', encoded.messageReaction('m1', '🔥')), msg('u2', encoded.poll({ a: 'v', id: 'p', i: 0 }))],
+      false,
+    ],
+  ])('%s: %s', (_n, fresh, sound) => {
+    expect(wantsSound(fresh, 'me', new Set(['bad']))).toBe(sound);
+  });
+});

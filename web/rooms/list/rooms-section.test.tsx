@@ -12,7 +12,19 @@ const port = fakeRoomPort();
 const LIST = 'GET rooms/public?q=&joinable_only=false&active_only=false&limit=40&offset=0';
 
 const listed = [
-  { room_code: 'vk1', room_name: 'Клипы', playback_source: 'vk', participants_count: 3 },
+  {
+    room_code: 'vk1',
+    room_name: 'Клипы',
+    playback_source: 'vk',
+    participants_count: 3,
+    current_media: {
+      id: 'v',
+      source_type: 'vk_video',
+      source_value: 'x',
+      title: null,
+      thumbnail_url: 'https://img.example.org/1.jpg',
+    },
+  },
   {
     room_code: 'RT1',
     room_name: ' ',
@@ -23,7 +35,7 @@ const listed = [
       source_type: 'rutube_video',
       source_value: 'x',
       title: 'Закат',
-      thumbnail_url: null,
+      thumbnail_url: 'javascript:alert(1)',
     },
   },
 ];
@@ -61,6 +73,9 @@ describe('rooms section', () => {
     expect(within(rt).getByText('Rutube')).toBeTruthy();
     expect(within(rt).getByTitle('Вход закрыт')).toBeTruthy();
     expect(within(screen.getByRole('article', { name: 'Клипы' })).getByText('3 зрителя')).toBeTruthy();
+    // Only web addresses become pictures; the other card shows the play icon instead.
+    const pictures = [...document.querySelectorAll('.room-card__picture')].map((i) => i.getAttribute('src'));
+    expect(pictures).toEqual(['https://img.example.org/1.jpg']);
 
     fireEvent.click(screen.getByRole('button', { name: 'VK Видео' }));
     expect(cards()).toEqual(['Клипы']);

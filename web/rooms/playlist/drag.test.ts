@@ -1,7 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { item } from '../testing/room-harness';
 import type { QueueItem } from '../types';
-import { dropPlace, dropRequest, inLocalOrder, moved, orderAfterChange, rowShift, type Drag } from './drag';
+import {
+  drawnPlace,
+  dropPlace,
+  dropRequest,
+  inLocalOrder,
+  moved,
+  orderAfterChange,
+  rowShift,
+  type Drag,
+} from './drag';
 
 // a b [c is playing] d e f
 const withCurrent: QueueItem[] = ['a', 'b', 'c', 'd', 'e', 'f'].map((id, i) =>
@@ -39,6 +48,13 @@ describe('dragging a playlist row', () => {
     ['the first free row itself only 10 px up', 'd', -100, -10],
   ] as const)('the row %s', (_what, id, dy, shift) => {
     expect(rowShift(withCurrent, press(withCurrent, id), dy)).toBe(shift);
+  });
+
+  it('the rows between make room for the dragged one', () => {
+    const drawn = (from: number, place: number) => [0, 1, 2, 3, 4, 5].map((i) => drawnPlace(i, from, place));
+    expect(drawn(5, 3)).toEqual([0, 1, 2, 4, 5, 3]);
+    expect(drawn(3, 5)).toEqual([0, 1, 2, 5, 3, 4]);
+    expect(drawn(4, 4)).toEqual([0, 1, 2, 3, 4, 5]);
   });
 });
 

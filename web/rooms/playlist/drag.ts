@@ -31,6 +31,15 @@ export function rowShift(items: readonly QueueItem[], drag: Drag, dy: number): n
   return Math.max(ceiling, dy);
 }
 
+/** Where the row at `index` is drawn while the item at `from` is shown at `place`: the rows in
+ * between make room for it. */
+export function drawnPlace(index: number, from: number, place: number): number {
+  if (index === from) return place;
+  if (from < place && index > from && index <= place) return index - 1;
+  if (place < from && index >= place && index < from) return index + 1;
+  return index;
+}
+
 /** The ids in the order that moving `from` to `to` gives. */
 export function moved(ids: readonly string[], from: number, to: number): string[] {
   const next = [...ids];

@@ -5,8 +5,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { PERSONS } from './persons.ts';
-import { cacheName, IMAGE_SIZES, type ImageSize, type PictureRef } from './rules.ts';
-import { findTitle } from './titles.ts';
+import { cacheName, IMAGE_SIZES, posterPath, type ImageSize, type PictureRef } from './rules.ts';
+import { findTitle, TITLES } from './titles.ts';
 
 // The catalogue's own pictures: drawn as SVG from the id (colours, shapes and the title), rendered to
 // PNG once per size with rsvg-convert and kept in a cache outside the repository.
@@ -130,6 +130,22 @@ export function drawPicture(ref: PictureRef): string | null {
 
 const inFlight = new Map<string, Promise<Buffer>>();
 
+// Two renderings at a time: a page of twenty posters must not start twenty converters at once.
+const RENDERERS = 2;
+let running = 0;
+const waiting: (() => void)[] = [];
+
+async function inTurn<T>(task: () => Promise<T>): Promise<T> {
+  if (running >= RENDERERS) await new Promise<void>((resolve) => waiting.push(resolve));
+  running++;
+  try {
+    return await task();
+  } finally {
+    running--;
+    waiting.shift()?.();
+  }
+}
+
 /**
  * The PNG of a picture at a size, rendered the first time it is asked for and read from the cache
  * after that; one rendering at a time per file. Null when the picture is not ours.
@@ -146,13 +162,14 @@ export async function pictureFile(
   if (svg === null) return null;
   let job = inFlight.get(file);
   if (!job) {
-    job = render(svg, IMAGE_SIZES[size], file).finally(() => inFlight.delete(file));
+    job = inTurn(() => render(svg, IMAGE_SIZES[size], file)).finally(() => inFlight.delete(file));
     inFlight.set(file, job);
   }
   return job;
 }
 
 async function render(svg: string, width: number, file: string): Promise<Buffer> {
+  if (existsSync(file)) return readFileSync(file);
   mkdirSync(path.dirname(file), { recursive: true });
   const tmp = `${file}.${process.pid}.${Math.random().toString(36).slice(2)}`;
   writeFileSync(`${tmp}.svg`, svg);
@@ -172,4 +189,16 @@ async function render(svg: string, width: number, file: string): Promise<Buffer>
     rmSync(tmp, { force: true });
   }
   return readFileSync(file);
+}
+
+/** Renders what a first look at the catalogue needs (the small posters), one at a time, in the background. */
+export async function warmPosters(root = imageRoot()): Promise<void> {
+  for (const t of TITLES) {
+    const name = posterPath(t).slice(1);
+    try {
+      await pictureFile({ kind: 'poster', media_type: t.media_type, tmdb_id: t.tmdb_id }, name, 'w185', root);
+    } catch {
+      return; // no converter here: pictures answer 503 when asked, nothing more to do now
+    }
+  }
 }

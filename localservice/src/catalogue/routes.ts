@@ -3,7 +3,7 @@ import { currentUser } from '../auth/guard.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError, notFound } from '../http-errors.ts';
 import { bodySchema, pathParams } from '../validators.ts';
-import { pictureFile } from './pictures.ts';
+import { pictureFile, warmPosters } from './pictures.ts';
 import { PERSONS } from './persons.ts';
 import { creditsJson, detailsJson, filmJson, hitJson, personJson, ratingJson } from './records.ts';
 import {
@@ -48,6 +48,9 @@ const filmParams = pathParams({ id: 32 });
 
 export function registerCatalogue(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
+  // A demo run draws the small posters ahead, so the first search shows them at once; test runs draw
+  // only what they ask for.
+  if (!ctx.settings.testSecret) void warmPosters();
 
   /** The catalogue entry behind a film of the service. */
   const filmOrFail = (id: string | number) => {

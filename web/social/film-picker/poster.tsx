@@ -21,5 +21,5 @@ export function Poster({
       </span>
     );
   }
-  return <img className={className} src={src} alt="" loading="lazy" onError={() => setFailed(src)} />;
+  return <img className={className} src={src} alt="" onError={() => setFailed(src)} />;
 }

@@ -110,3 +110,24 @@ test('creating a room from a plain video link starts it at the chosen moment', a
   await page.getByRole('button', { name: 'Создать комнату' }).first().click();
   await expect(page.getByRole('button', { name: 'С 1:00' })).toHaveAttribute('aria-pressed', 'true');
 });
+
+test('a start moment the service would not apply is told in the new room', async ({ page, service }) => {
+  await page.goto('/');
+  await signInAs(page, 'Аня');
+  await page.getByRole('button', { name: 'Создать комнату' }).first().click();
+  await page
+    .getByRole('textbox', { name: 'Ссылка на видео' })
+    .fill(`${service.origin}/zeyo-media/clip-120s.webm`);
+  await page.getByRole('textbox', { name: 'Название комнаты' }).fill('Старт не задался');
+  await page.getByRole('button', { name: 'С 1:00' }).click();
+  // The first room call after creating is the read of the new room's playback: it fails once, with a
+  // status the client does not retry.
+  await service.control('POST', 'faults', { path_prefix: 'rooms/', status: 500, count: 1 });
+  await page.locator('#frame-content').getByRole('button', { name: 'Создать комнату' }).click();
+  await expect(title(page)).toHaveText('Старт не задался');
+  // The room screen says it (the chat column may repeat the room's error line).
+  await expect(page.getByRole('alert').first()).toHaveText(
+    'Не удалось начать с выбранного момента — видео начнётся с начала.',
+  );
+  await service.control('DELETE', 'faults');
+});

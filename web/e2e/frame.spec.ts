@@ -7,7 +7,7 @@ test('section shortcuts, back keys and the text-field rule for Escape', async ({
   await page.goto('/');
   await signInAs(page, 'Аня');
   await expect(title(page)).toHaveText('Комнаты');
-  await expect(page.getByText('Скоро здесь будет список комнат')).toBeVisible();
+  await expect(page.getByRole('searchbox', { name: 'Поиск комнат' })).toBeVisible();
   await snapshot(page, 'frame-wide');
 
   await page.keyboard.press('Control+5');

@@ -56,6 +56,8 @@ const SCRIPT = String.raw`
     if (ready) return;
     ready = true;
     report('event', 'bridge_ready', 'auto');
+    // The host shows position and length from state reports; it should not wait for playback to get one.
+    report('state', 'state', 'auto');
   }
 
   function play() {
@@ -106,6 +108,7 @@ const SCRIPT = String.raw`
     report('event', 'seeked', origin);
   });
   video.addEventListener('ended', function () { report('event', 'ended', 'auto'); });
+  video.addEventListener('durationchange', function () { if (ready) report('state', 'state', 'auto'); });
   video.addEventListener('error', function () {
     report('event', 'bridge_error', 'auto', 'видео не загрузилось');
   });

@@ -22,8 +22,6 @@ export type ChatRow =
       /** One pictographic character alone: shown large. */
       emojiOnly: boolean;
       avatarUrl: string | null;
-      /** When it was posted, in epoch ms, or null when the time does not read. */
-      at: number | null;
     }
   | { kind: 'poll'; message: RoomMessage; pollId: string; avatarUrl: string | null };
 
@@ -59,32 +57,46 @@ export interface ChatView {
   countdownMs: number | null;
 }
 
+// Avatars repeat from message to message; parsing each address once keeps long folds fast.
+const checkedUrls = new Map<string, string | null>();
+const CHECKED_URLS_MAX = 500;
+
 /** An address that may go into an image or a link: http(s) only. */
 export function httpUrl(raw: unknown): string | null {
   if (typeof raw !== 'string' || raw.length > 4096) return null;
+  const known = checkedUrls.get(raw);
+  if (known !== undefined) return known;
+  let url: string | null = null;
   try {
     const u = new URL(raw);
-    return u.protocol === 'https:' || u.protocol === 'http:' ? u.href : null;
+    url = u.protocol === 'https:' || u.protocol === 'http:' ? u.href : null;
   } catch {
-    return null;
+    url = null;
   }
+  if (checkedUrls.size >= CHECKED_URLS_MAX) checkedUrls.clear();
+  checkedUrls.set(raw, url);
+  return url;
 }
 
 const createdAt = (m: RoomMessage) => (typeof m.created_at === 'string' ? m.created_at : '');
 
-function postedAt(m: RoomMessage): number | null {
-  const t = Date.parse(createdAt(m));
-  return Number.isFinite(t) ? t : null;
-}
-
 /** History order; equal times go by id so that every client, whatever the arrival order, agrees. */
 function ordered(messages: readonly RoomMessage[]): RoomMessage[] {
-  const cmp = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
   // Without a string id a message can be neither ordered nor referred to.
-  const records = messages.filter(
-    (m): m is RoomMessage => typeof m === 'object' && m !== null && typeof m.id === 'string',
-  );
-  return records.sort((a, b) => cmp(createdAt(a), createdAt(b)) || cmp(a.id, b.id));
+  const keyed: { at: string; id: string; m: RoomMessage }[] = [];
+  let sorted = true;
+  for (const m of messages) {
+    if (typeof m !== 'object' || m === null || typeof m.id !== 'string') continue;
+    const k = { at: createdAt(m), id: m.id, m };
+    const prev = keyed[keyed.length - 1];
+    if (prev && (prev.at > k.at || (prev.at === k.at && prev.id > k.id))) sorted = false;
+    keyed.push(k);
+  }
+  // The store keeps its list in order already; sorting is for whatever arrives otherwise.
+  if (!sorted) {
+    keyed.sort((a, b) => (a.at < b.at ? -1 : a.at > b.at ? 1 : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+  }
+  return keyed.map((k) => k.m);
 }
 
 /**
@@ -119,7 +131,6 @@ export function foldChat(
           payload: p,
           emojiOnly: isEmojiOnly(p.text),
           avatarUrl: httpUrl(m.avatar_url),
-          at: postedAt(m),
         });
         break;
       case 'moment':
@@ -129,7 +140,6 @@ export function foldChat(
           payload: p,
           emojiOnly: false,
           avatarUrl: httpUrl(m.avatar_url),
-          at: postedAt(m),
         });
         break;
       case 'note': {

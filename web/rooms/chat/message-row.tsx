@@ -35,6 +35,8 @@ export function MessageRow(p: Props) {
   const react = (emoji: string) => void RoomStore.getState().react(m.id, emoji);
   const pills = reactionPills(p.view, m.id, me);
   const quote = p.replyTo && replyPreview(p.replyTo, p.view, me, p.mask);
+  // '' for a time that does not read (or that no date can hold).
+  const time = formatTime(m.created_at);
   const cls = ['msg', mine ? 'msg--mine' : 'msg--other'];
   if (place.first) cls.push('msg--first');
   if (place.last) cls.push('msg--last');
@@ -83,9 +85,7 @@ export function MessageRow(p: Props) {
             ))}
           </div>
         )}
-        {place.last && p.showTime && row.at !== null && (
-          <time className="msg__time">{formatTime(row.at)}</time>
-        )}
+        {place.last && p.showTime && time && <time className="msg__time">{time}</time>}
       </div>
       <div className="msg__tools">
         {MESSAGE_REACTION_EMOJI.slice(0, 3).map((e) => (

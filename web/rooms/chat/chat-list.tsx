@@ -1,12 +1,20 @@
 // The chat's rows: bubbles grouped by author, system lines and poll cards, in a list that stays at
 // the bottom while the user is near it.
-import { forwardRef, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import {
+  forwardRef,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+} from 'react';
 import { usePrefs } from '../../core/prefs/prefs-store';
 import type { RoomMessage } from '../types';
-import type { ChatView } from './chat-view';
+import { reactionPills, type ChatView } from './chat-view';
 import { MessageMenu, type MenuAt } from './message-menu';
-import { MessageRow } from './message-row';
-import { groupRows } from './panel-logic';
+import { MessageRow, type MessageRowData } from './message-row';
+import { groupRows, replyPreview } from './panel-logic';
 import { PollCard } from './poll-card';
 
 /** Within this many px of the bottom the list follows new rows. */
@@ -51,13 +59,17 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
     if (stick.current) toBottom();
   }, [view.chat]);
 
-  function showReplied(id: string) {
+  const showReplied = useCallback((id: string) => {
     const el = box.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`);
     if (!el) return;
     el.scrollIntoView({ block: 'center', behavior: 'smooth' });
     setHighlight(id);
     setTimeout(() => setHighlight((h) => (h === id ? null : h)), HIGHLIGHT_MS);
-  }
+  }, []);
+  const openMenu = useCallback(
+    (at: { x: number; y: number }, row: MessageRowData) => setMenu({ ...at, row }),
+    [],
+  );
 
   return (
     <div
@@ -90,17 +102,18 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
           <MessageRow
             key={row.message.id}
             row={row}
-            view={view}
             place={places[i]}
             me={me}
             showAvatar={avatars}
             showTime={times}
             highlighted={highlight === row.message.id}
-            replyTo={target ?? null}
+            pills={reactionPills(view, row.message.id, me)}
+            quote={target ? replyPreview(target, view, me, mask) : null}
+            replyToId={target ? target.id : null}
             mask={mask}
-            onReply={() => onReply(row.message)}
+            onReply={onReply}
             onShowReplied={showReplied}
-            onMenu={(at) => setMenu({ ...at, row })}
+            onMenu={openMenu}
           />
         );
       })}

@@ -1,6 +1,6 @@
 // The room chat in the side column: the history as bubbles and poll cards, who is typing, the
 // reply bar and the composer, and the reaction bar over it.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { playMessageBeep } from '../../core/prefs/beep';
 import { PrefsStore, usePrefs } from '../../core/prefs/prefs-store';
 import { maskProfanity } from '../../core/prefs/profanity';
@@ -47,6 +47,10 @@ export function ChatPanel() {
   const [reply, setReply] = useState<RoomMessage | null>(null);
   const list = useRef<ChatListHandle>(null);
   const composerFocus = useRef<() => void>(() => {});
+  const replyTo = useCallback((m: RoomMessage) => {
+    setReply(m);
+    composerFocus.current();
+  }, []);
 
   useEffect(
     () =>
@@ -63,16 +67,7 @@ export function ChatPanel() {
 
   return (
     <section className="chat-panel" aria-label="Чат комнаты">
-      <ChatList
-        ref={list}
-        view={view}
-        me={me}
-        mask={mask}
-        onReply={(m) => {
-          setReply(m);
-          composerFocus.current();
-        }}
-      />
+      <ChatList ref={list} view={view} me={me} mask={mask} onReply={replyTo} />
       <div className="chat-panel__below">
         {line && (
           <p className="chat-panel__typing" aria-live="polite">

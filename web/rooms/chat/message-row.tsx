@@ -1,40 +1,71 @@
 // One chat bubble: the quoted reply, the moment chip, the text, the reactions under it and the
 // tools beside it.
+import { memo } from 'react';
 import { Avatar, Icon, IconButton } from '../../kit';
 import { formatTime } from '../../kit/format';
 import { RoomStore } from '../room-store';
 import type { RoomMessage } from '../types';
-import { reactionPills, type ChatRow, type ChatView } from './chat-view';
+import type { ChatRow, ReactionPill } from './chat-view';
 import { MESSAGE_REACTION_EMOJI } from './emoji';
-import { momentLabel, replyPreview, type RowPlace } from './panel-logic';
+import type { ReplyPreview, RowPlace } from './panel-logic';
+import { momentLabel } from './panel-logic';
 
-type MessageRowData = Extract<ChatRow, { kind: 'message' }>;
+export type MessageRowData = Extract<ChatRow, { kind: 'message' }>;
 
 interface Props {
   row: MessageRowData;
-  view: ChatView;
   place: RowPlace;
   me: string | null;
   showAvatar: boolean;
   showTime: boolean;
   highlighted: boolean;
-  replyTo: RoomMessage | null;
+  pills: ReactionPill[];
+  quote: ReplyPreview | null;
+  replyToId: string | null;
   mask: (text: string) => string;
-  onReply(): void;
+  onReply(m: RoomMessage): void;
   onShowReplied(id: string): void;
-  onMenu(at: { x: number; y: number }): void;
+  onMenu(at: { x: number; y: number }, row: MessageRowData): void;
 }
 
 export const authorName = (m: RoomMessage) =>
   (typeof m.display_name === 'string' && m.display_name.trim()) || 'Участник';
 
-export function MessageRow(p: Props) {
-  const { row, place, me } = p;
+const samePills = (a: ReactionPill[], b: ReactionPill[]) =>
+  a.length === b.length &&
+  a.every((x, i) => x.emoji === b[i].emoji && x.count === b[i].count && x.mine === b[i].mine);
+
+/** Rows re-render only when what they show changed: a long chat commits one new row, not all of them. */
+function same(a: Props, b: Props): boolean {
+  return (
+    a.row.message === b.row.message &&
+    a.row.payload.text === b.row.payload.text &&
+    (a.row.payload.kind === 'moment' ? a.row.payload.seconds : null) ===
+      (b.row.payload.kind === 'moment' ? b.row.payload.seconds : null) &&
+    a.row.emojiOnly === b.row.emojiOnly &&
+    a.row.avatarUrl === b.row.avatarUrl &&
+    a.place.first === b.place.first &&
+    a.place.last === b.place.last &&
+    a.me === b.me &&
+    a.showAvatar === b.showAvatar &&
+    a.showTime === b.showTime &&
+    a.highlighted === b.highlighted &&
+    samePills(a.pills, b.pills) &&
+    a.quote?.author === b.quote?.author &&
+    a.quote?.text === b.quote?.text &&
+    a.replyToId === b.replyToId &&
+    a.mask === b.mask &&
+    a.onReply === b.onReply &&
+    a.onShowReplied === b.onShowReplied &&
+    a.onMenu === b.onMenu
+  );
+}
+
+export const MessageRow = memo(function MessageRow(p: Props) {
+  const { row, place, me, pills, quote } = p;
   const m = row.message;
   const mine = me !== null && m.user_id === me;
   const react = (emoji: string) => void RoomStore.getState().react(m.id, emoji);
-  const pills = reactionPills(p.view, m.id, me);
-  const quote = p.replyTo && replyPreview(p.replyTo, p.view, me, p.mask);
   // '' for a time that does not read (or that no date can hold).
   const time = formatTime(m.created_at);
   const cls = ['msg', mine ? 'msg--mine' : 'msg--other'];
@@ -48,7 +79,7 @@ export function MessageRow(p: Props) {
       data-message-id={m.id}
       onContextMenu={(e) => {
         e.preventDefault();
-        p.onMenu({ x: e.clientX, y: e.clientY });
+        p.onMenu({ x: e.clientX, y: e.clientY }, row);
       }}
     >
       {!mine && p.showAvatar && (
@@ -60,7 +91,7 @@ export function MessageRow(p: Props) {
         {place.first && !mine && <div className="msg__author">{authorName(m)}</div>}
         <div className={row.emojiOnly ? 'msg__bubble msg__bubble--emoji' : 'msg__bubble'}>
           {quote && (
-            <button type="button" className="msg__quote" onClick={() => p.onShowReplied(p.replyTo!.id)}>
+            <button type="button" className="msg__quote" onClick={() => p.onShowReplied(p.replyToId!)}>
               <span className="msg__quote-author">{quote.author}</span>
               <span className="msg__quote-text">{quote.text}</span>
             </button>
@@ -100,20 +131,20 @@ export function MessageRow(p: Props) {
             {e}
           </button>
         ))}
-        <IconButton icon="reply" label="Ответить" size={16} onClick={p.onReply} />
+        <IconButton icon="reply" label="Ответить" size={16} onClick={() => p.onReply(m)} />
         <IconButton
           icon="more"
           label="Ещё"
           size={16}
           onClick={(e) => {
             const r = e.currentTarget.getBoundingClientRect();
-            p.onMenu({ x: r.left, y: r.bottom });
+            p.onMenu({ x: r.left, y: r.bottom }, row);
           }}
         />
       </div>
     </div>
   );
-}
+}, same);
 
 function MomentChip({ seconds }: { seconds: number }) {
   const label = momentLabel(seconds);

@@ -71,7 +71,9 @@ test('the player page plays a local clip on command and tells commands from the 
   await expect.poll(async () => (await p.named('play')).map((h) => h.e.origin)).toEqual(['remote']);
   // State reports keep coming while it plays, never more than 400 ms apart, with a growing position.
   await expect.poll(async () => (await p.named('state')).length, { timeout: 5000 }).toBeGreaterThan(6);
-  const states = await p.named('state');
+  // The first report comes with readiness, before anything plays; the rest while it plays.
+  const [first, ...states] = await p.named('state');
+  expect([first.e.t, first.e.playing, Math.round(first.e.duration)]).toEqual([0, false, 120]);
   const gaps = states.slice(1).map((h, i) => h.at - states[i].at);
   expect(Math.max(...gaps.slice(1))).toBeLessThanOrEqual(400 + 100); // timer slack on a busy machine
   expect(states.at(-1)!.e.t).toBeGreaterThan(states[0].e.t);
@@ -179,7 +181,8 @@ test('another site can neither frame the player page nor command it', async ({ p
   }, hostile);
   await page.waitForTimeout(1500);
   expect(await p.video.evaluate((v: HTMLVideoElement) => [v.paused, v.currentTime])).toEqual([true, 0]);
-  expect((await p.heard()).map((h) => h.e.event)).toEqual(['bridge_ready']);
+  // Ready, its one report at readiness, and nothing since: nothing played or moved.
+  expect((await p.heard()).map((h) => h.e.event)).toEqual(['bridge_ready', 'state']);
 });
 
 // In the room: the player host picks a player for the room's link; these check what is the players' own.

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { Icon, IconButton } from '../../kit';
 import { FilmPicker } from '../../social/film-picker/film-picker';
-import { httpUrl } from '../chat/chat-view';
+import { tmdbImageUrl } from '../../core/api';
 import { RoomStore } from '../room-store';
 import type { CurrentFilm } from '../types';
 
@@ -60,7 +60,8 @@ export function FilmChip({ isHost }: { isHost: boolean }) {
     );
   }
   const sub = filmSubtitle(current);
-  const poster = httpUrl(film.poster_url);
+  // Catalogue posters come as bare paths and are drawn through the service's image proxy.
+  const poster = tmdbImageUrl('w185', film.poster_url);
   return (
     <span className="room-header__film">
       {poster ? (

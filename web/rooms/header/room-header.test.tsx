@@ -67,11 +67,18 @@ describe('the room header', () => {
     expect(screen.getByRole('button', { name: 'Указать фильм' })).toBeTruthy();
   });
 
-  it('a guest sees the film without a way to change it, and no poster from a bad address', () => {
+  it('a guest sees the film without a way to change it; posters go through the image proxy only', () => {
     show('demo-liza', { film: film() });
     expect(screen.getByText('Сияние')).toBeTruthy();
     expect(screen.queryByRole('button', { name: 'Не тот фильм? Изменить' })).toBeNull();
-    expect(document.querySelector('img.room-header__poster')).toBeNull();
+    const bad = document.querySelector<HTMLImageElement>('img.room-header__poster');
+    expect(new URL(bad!.src).pathname).toMatch(/\/tmdb\/image\/w185\/javascript:alert\(1\)$/);
+  });
+
+  it('draws a catalogue poster given as a bare path', () => {
+    show('demo-liza', { film: film({ film: { ...film().film!, poster_url: '/posters/f1.png' } }) });
+    const img = document.querySelector<HTMLImageElement>('img.room-header__poster');
+    expect(img?.src).toMatch(/\/tmdb\/image\/w185\/posters\/f1\.png$/);
   });
 });
 

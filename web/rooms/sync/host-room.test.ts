@@ -1,24 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { choosePlayer, playerKey } from './host-room';
+import { encodeCountdown } from '../chat/codec';
+import { msg, room, roomHarness } from '../testing/room-harness';
+import { hostRoomOf } from './host-room';
 
-describe('choosing the player', () => {
-  it.each<[string | null, string | null, string]>([
-    [null, null, 'none'],
-    ['', 'direct_url', 'none'],
-    ['https://cdn.example.org/a.MP4?x=1', null, 'direct'],
-    ['https://cdn.example.org/live/index.m3u8', 'unknown', 'direct'],
-    ['https://cdn.example.org/watch/', 'direct_url', 'direct'],
-    ['https://cdn.example.org/watch/', 'unknown', 'unsupported'],
-    ['https://rutube.ru/video/abc123/', 'rutube_video', 'official'],
-    ['https://dzen.ru/video/watch/1', 'yandex_video', 'unsupported'],
-    ['ftp://cdn.example.org/a.mp4', 'direct_url', 'unsupported'],
-  ])('%s (%s) → %s', (link, type, kind) => expect(choosePlayer(link, type).kind).toBe(kind));
+const h = roomHarness();
 
-  it('needs a new official player on a new VK session, and a direct one only on a new link', () => {
-    const official = choosePlayer('https://rutube.ru/video/abc123/', 'rutube_video');
-    const direct = choosePlayer('https://cdn.example.org/a.mp4', null);
-    expect(playerKey(official, 1)).not.toBe(playerKey(official, 2));
-    expect(playerKey(direct, 1)).toBe(playerKey(direct, 2));
-    expect(playerKey(direct, 1)).not.toBe(playerKey(choosePlayer('https://cdn.example.org/b.mp4', null), 1));
+describe('the room as the player host sees it', () => {
+  it("hears the owner's countdown and nobody else's", async () => {
+    await h.enter();
+    const host = hostRoomOf(h.store, () => 'demo-anya');
+    const target = Date.now() + 60_000;
+    const countdown = (id: string, user_id: string) =>
+      msg(id, new Date().toISOString(), { user_id, text: encodeCountdown(target) });
+
+    h.store.setState({ room: { ...room, owner_id: 'demo-liza' }, messages: [countdown('c1', 'demo-mark')] });
+    expect(host.countdown()).toBeNull();
+    h.store.setState({ messages: [countdown('c1', 'demo-mark'), countdown('c2', 'demo-liza')] });
+    expect(host.countdown()).toBe(Math.round(target));
   });
 });

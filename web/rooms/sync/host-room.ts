@@ -1,5 +1,5 @@
 // The room as the player host sees it, and which player a room's link needs.
-import { chatView } from '../chat/chat-view';
+import { roomChatView } from '../chat/chat-view';
 import { canControl, roomMediaLink } from '../derived';
 import { buildEmbed, directPlayable } from '../players/links';
 import type { EmbedTarget } from '../players/types';
@@ -35,10 +35,8 @@ export function hostRoomOf(store: RoomStoreApi, me: () => string | undefined): H
   return {
     playback: () => store.getState().playback,
     room: () => store.getState().room,
-    countdown: () => {
-      const s = store.getState();
-      return chatView(s.messages, s.blocked).countdownMs;
-    },
+    // The fold needs the room's owner: only the owner's countdowns count.
+    countdown: () => roomChatView(store.getState()).countdownMs,
     may: (op) => {
       const s = store.getState();
       return s.room !== null && canControl(s.room, s.participants, me(), op);

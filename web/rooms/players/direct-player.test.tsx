@@ -201,6 +201,28 @@ describe('DirectPlayback commands', () => {
     expect(play).toHaveBeenCalledTimes(plays);
   });
 
+  it('rate sets the play rate; a rate outside 0.5 to 2 is refused', () => {
+    const s = setup();
+    const video = s.video as FakeVideo & { playbackRate: number };
+    video.playbackRate = 1;
+    for (const [rate, want] of [
+      [1.08, 1.08],
+      [0.5, 0.5],
+      [2, 2],
+      [0, 2],
+      [-1, 2],
+      [0.49, 2],
+      [2.01, 2],
+      [Number.NaN, 2],
+      [Number.POSITIVE_INFINITY, 2],
+      [0.93, 0.93],
+    ]) {
+      s.player.send({ cmd: 'rate', rate });
+      expect(video.playbackRate, `after rate ${rate}`).toBe(want);
+    }
+    expect(s.events).toEqual([]);
+  });
+
   it('a negative seek goes to 0', () => {
     const s = setup();
     s.video.currentTime = 30;

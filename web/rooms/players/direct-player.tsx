@@ -14,6 +14,9 @@ const SEEK_LANDING_S = 10;
 const SEEK_START_S = 0.5;
 /** `applystate` moves the position only when it is off by more than this. */
 const APPLY_TOLERANCE_S = 0.8;
+/** Play rates taken from the host; anything else is refused. */
+export const MIN_RATE = 0.5;
+export const MAX_RATE = 2;
 const HLS_TYPE = 'application/vnd.apple.mpegurl';
 const HAVE_FUTURE_DATA = 3;
 
@@ -122,6 +125,11 @@ export class DirectPlayback implements PlayerHandle {
           this.seek(command.t);
         }
         return command.playing ? this.play() : this.pause();
+      case 'rate':
+        if (Number.isFinite(command.rate) && command.rate >= MIN_RATE && command.rate <= MAX_RATE) {
+          this.video.playbackRate = command.rate;
+        }
+        return;
     }
   }
 
@@ -203,7 +211,7 @@ export class DirectPlayback implements PlayerHandle {
     return 'remote';
   }
 
-  private position(): number {
+  position(): number {
     const t = this.video.currentTime;
     return Number.isFinite(t) && t > 0 ? t : 0;
   }

@@ -5,7 +5,9 @@ export type PlayerCommand =
   | { cmd: 'play' }
   | { cmd: 'pause' }
   | { cmd: 'seek'; t: number }
-  | { cmd: 'applystate'; t: number; playing: boolean };
+  | { cmd: 'applystate'; t: number; playing: boolean }
+  /** Play a little faster or slower; only players offering `position` take it. */
+  | { cmd: 'rate'; rate: number };
 
 export type PlayerEventName =
   | 'bridge_ready'
@@ -33,6 +35,8 @@ export interface PlayerEvent {
 
 export interface PlayerHandle {
   send(command: PlayerCommand): void;
+  /** Seconds, read at the moment of asking; offered by the page's own video element alone. */
+  position?(): number;
 }
 
 export type EmbedProvider = 'vk' | 'rutube' | 'youtube';

@@ -74,7 +74,33 @@ function skewed(skewMs: number) {
   return { clock, timers: { ...pageTimers, now: local } };
 }
 
-function setup(opts: { rights?: PlaybackOp[]; clock?: ServerClock; timers?: Timers } = {}) {
+/** A video element's clock: moves with time at its play rate; rate commands change that rate. */
+function fakeElement(t: number) {
+  let base = t;
+  let since = Date.now();
+  let rate = 1;
+  const el = {
+    position: () => base + ((Date.now() - since) / 1000) * rate,
+    setRate(next: number) {
+      base = el.position();
+      since = Date.now();
+      rate = next;
+    },
+    jump(byS: number) {
+      base += byS;
+    },
+  };
+  return el;
+}
+
+function setup(
+  opts: {
+    rights?: PlaybackOp[];
+    clock?: ServerClock;
+    timers?: Timers;
+    element?: ReturnType<typeof fakeElement>;
+  } = {},
+) {
   const { r, host } = fakeRoom(opts.rights);
   const sent: PlayerCommand[] = [];
   const reportDuration = vi.fn();
@@ -84,7 +110,14 @@ function setup(opts: { rights?: PlaybackOp[]; clock?: ServerClock; timers?: Time
     timers: opts.timers ?? pageTimers,
     reportDuration,
   });
-  core.attach({ send: (c) => sent.push(c) });
+  const el = opts.element;
+  core.attach({
+    send: (c) => {
+      sent.push(c);
+      if (c.cmd === 'rate') el?.setRate(c.rate);
+    },
+    ...(el ? { position: el.position } : {}),
+  });
   const take = () => sent.splice(0);
   return { r, core, take, reportDuration };
 }
@@ -361,5 +394,124 @@ describe('the countdown', () => {
     expect(vi.getTimerCount()).toBe(2);
     core.dispose();
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('the fine trim', () => {
+  /** A room playing from 30 s at the start; the element `offS` seconds off it (negative: behind), playing. */
+  function trimming(offS: number, official = false) {
+    const element = fakeElement(30 + offS);
+    const s = setup(official ? {} : { element });
+    s.r.set({ playback: at(1, 30, true) });
+    s.core.onMessage(ev('bridge_ready', 30 + offS, true));
+    s.core.onMessage(ev('state', 30 + offS, true));
+    s.take();
+    const drift = () => element.position() - (30 + (Date.now() - T0) / 1000);
+    return { ...s, element, drift };
+  }
+  const rates = (cmds: PlayerCommand[]) => cmds.map((c) => (c.cmd === 'rate' ? c.rate : c.cmd));
+
+  it.each([
+    ['in band', -0.03, (r: (number | string)[]) => expect(r).toEqual([])],
+    [
+      'lagging',
+      -0.2,
+      (r: (number | string)[]) => {
+        expect(r[0]).toBeGreaterThan(1);
+        expect(r.every((x) => typeof x === 'number' && x >= 1 && x <= 1.1)).toBe(true);
+      },
+    ],
+    [
+      'leading',
+      0.2,
+      (r: (number | string)[]) => {
+        expect(r[0]).toBeLessThan(1);
+        expect(r.every((x) => typeof x === 'number' && x <= 1 && x >= 0.9)).toBe(true);
+      },
+    ],
+    [
+      'leading 0.8 s, below the seek threshold',
+      0.8,
+      (r: (number | string)[]) => {
+        expect(r[0]).toBe(0.9);
+        expect(r.every((x) => typeof x === 'number')).toBe(true);
+      },
+    ],
+  ])('%s: nudges the rate only, and back to exactly 1 within 15 ms', (_name, offS, check) => {
+    const { core, take, drift } = trimming(offS);
+    vi.advanceTimersByTime(20_000);
+    const r = rates(take());
+    check(r);
+    if (r.length) expect(r.at(-1)).toBe(1);
+    // Left alone in band, trimmed into the small band otherwise.
+    expect(Math.abs(drift())).toBeLessThanOrEqual(r.length ? 0.015 + 1e-9 : Math.abs(offS) + 1e-9);
+    core.dispose();
+  });
+
+  it('waits for the player to settle after a command before trimming', () => {
+    const { core, take } = trimming(-0.2);
+    vi.advanceTimersByTime(800);
+    expect(take()).toEqual([]);
+    vi.advanceTimersByTime(400);
+    expect(rates(take())).toEqual([1.1]);
+    core.dispose();
+  });
+
+  it.each([
+    [
+      'a new room state',
+      (s: ReturnType<typeof trimming>) => s.r.set({ playback: at(2, 50, true) }),
+      'applystate',
+    ],
+    [
+      "the viewer's pause",
+      (s: ReturnType<typeof trimming>) =>
+        s.core.onMessage(ev('pause', s.element.position(), false, { origin: 'user' })),
+      'nothing',
+    ],
+    ["the viewer's bar button", (s: ReturnType<typeof trimming>) => s.core.togglePlay(), 'nothing'],
+    [
+      "the viewer's own small seek, which the room is not told",
+      (s: ReturnType<typeof trimming>) =>
+        s.core.onMessage(ev('seeked', s.element.position() + 0.5, true, { origin: 'user' })),
+      'nothing',
+    ],
+    [
+      'a drift the controller seeks',
+      (s: ReturnType<typeof trimming>) => {
+        s.element.jump(-1.5);
+        s.core.onMessage(ev('state', s.element.position(), true));
+        vi.advanceTimersByTime(400);
+      },
+      'seek',
+    ],
+    [
+      'the room playing at another rate',
+      (s: ReturnType<typeof trimming>) => {
+        const here = { anchor_position_ms: 30_000 + Date.now() - T0, anchor_updated_at_ms: Date.now() };
+        s.r.set({ playback: at(1, 30, true, { ...here, playback_rate: 1.5 }) });
+        vi.advanceTimersByTime(400);
+      },
+      'nothing',
+    ],
+  ])('%s mid-trim puts the rate back to 1 first', (_name, act, then) => {
+    const s = trimming(-0.3);
+    vi.advanceTimersByTime(1200);
+    expect(rates(s.take())).toEqual([1.1]);
+    act(s);
+    const r = rates(s.take());
+    expect(r[0]).toBe(1);
+    expect(r.slice(1)).toEqual(then === 'nothing' ? [] : [then]);
+    s.core.dispose();
+  });
+
+  it('never sends a rate to a player that cannot take one', () => {
+    const { core, take } = trimming(-0.5, true);
+    for (let i = 0; i < 20; i++) {
+      vi.advanceTimersByTime(400);
+      core.onMessage(ev('state', 29.5 + (Date.now() - T0) / 1000, true));
+    }
+    expect(take()).toEqual([]);
+    core.dispose();
   });
 });

@@ -5,11 +5,12 @@ import { defineStore, type Store } from '../../kit/store';
 import type { PlaybackOp } from '../api';
 import type { ServerClock } from '../clock';
 import { expectedPosition } from '../derived';
-import type { PlayerEvent, PlayerHandle } from '../players/types';
+import type { PlayerCommand, PlayerEvent, PlayerHandle } from '../players/types';
 import type { TimerHandle, Timers } from '../timers';
 import type { PlaybackState, Room } from '../types';
 import { COUNTDOWN_TICK_MS, countdownActive, countdownFace, type CountdownFace } from './countdown';
 import { SyncController, type PositionPair } from './sync-controller';
+import { TRIM, trimRate } from './trim';
 
 export const CORRECTION_TICK_MS = 400;
 export const COUNTDOWN_HOLDOFF_MS = 3000;
@@ -109,6 +110,9 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   let cdTimer: TimerHandle | null = null;
   let fired: number | null = null;
   let disposed = false;
+  /** The rate last given to the player, and since when nothing else was sent or done to it. */
+  let rate = 1;
+  let quietSince = 0;
 
   const expected = (p: PlaybackState) => expectedPosition(p, clock);
 
@@ -124,7 +128,38 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     if (!p || !handle || !view.getState().ready) return;
     applied = { seq: p.seq, epoch: p.media_epoch ?? 0 };
     const tg = target(p);
-    handle.send({ cmd: 'applystate', t: tg.t, playing: tg.playing });
+    toPlayer({ cmd: 'applystate', t: tg.t, playing: tg.playing });
+  }
+
+  /** Every command but a rate ends a trim under way, so a seek or a new state is never played fast. */
+  function toPlayer(cmd: PlayerCommand): void {
+    if (!handle) return;
+    unsettle();
+    handle.send(cmd);
+  }
+
+  function unsettle(): void {
+    quietSince = timers.now();
+    setRate(1);
+  }
+
+  function setRate(next: number): void {
+    if (next === rate || !handle) return;
+    rate = next;
+    handle.send({ cmd: 'rate', rate: next });
+  }
+
+  /** While the room and the player play steadily at the room's pace, nudges the rate (direct player only). */
+  function trim(p: PlaybackState, tg: PositionPair, now: number): void {
+    const position = handle?.position?.bind(handle);
+    if (!position) return;
+    const steady =
+      tg.playing &&
+      last.playing &&
+      p.playback_rate === 1 &&
+      now >= controller.holdoffUntil &&
+      now - quietSince >= TRIM.settleMs;
+    setRate(steady ? trimRate(tg.t - position(), rate !== 1, controller.config.softSeekS) : 1);
   }
 
   function stopTick(): void {
@@ -144,11 +179,12 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     const tg = target(p);
     const end = s.shown.duration - END_SLACK_S;
     // At the end with the room at or past it: in step, whatever the play states say.
-    if (s.shown.duration > 0 && tg.t >= end && local.t >= end) return;
+    if (s.shown.duration > 0 && tg.t >= end && local.t >= end) return setRate(1);
     const fix = controller.reconcile(local, tg, now);
     set({ degraded: controller.health === 'degraded' });
-    if (fix?.cmd === 'seek') handle.send({ cmd: 'seek', t: fix.t });
-    else if (fix) handle.send({ cmd: 'applystate', t: fix.t, playing: fix.playing });
+    if (fix?.cmd === 'seek') toPlayer({ cmd: 'seek', t: fix.t });
+    else if (fix) toPlayer({ cmd: 'applystate', t: fix.t, playing: fix.playing });
+    else trim(p, tg, now);
   }
 
   function onRoomChange(): void {
@@ -192,7 +228,7 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   function startTogether(target: number): void {
     fired = target;
     controller.noteUserIntent(timers.now(), COUNTDOWN_HOLDOFF_MS);
-    if (handle && view.getState().ready) handle.send({ cmd: 'play' });
+    if (handle && view.getState().ready) toPlayer({ cmd: 'play' });
     const p = room.playback();
     // Everyone who may start the room asks; the first wins and the others' conflicts mean just that.
     // Without anyone able to, the players go back to the paused room once the holdoff ends.
@@ -207,6 +243,7 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   async function command(op: PlaybackOp, playing: boolean, t: number): Promise<void> {
     const g = generation;
     controller.noteUserIntent(timers.now());
+    unsettle();
     if (!room.may(op)) {
       set({ notice: noRightNotice(op) });
       applyRoomState();
@@ -248,6 +285,8 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
       controller.reset();
       last = { t: 0, playing: false, at: 0 };
       applied = null;
+      rate = 1;
+      quietSince = timers.now();
       set(fresh());
     },
 
@@ -255,7 +294,10 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
       if (disposed || !handle) return;
       if (ev.type === 'state' || ev.name === 'play' || ev.name === 'pause' || ev.name === 'seeked')
         report(ev);
-      if (ev.type === 'event' && ev.origin === 'user') viewerActed(ev);
+      if (ev.type === 'event' && ev.origin === 'user') {
+        unsettle();
+        viewerActed(ev);
+      }
       switch (ev.name) {
         case 'bridge_ready':
           if (view.getState().ready) break;
@@ -283,10 +325,10 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     unlock() {
       if (!handle || !view.getState().ready) return;
       const p = room.playback();
-      if (!p) return handle.send({ cmd: 'play' });
+      if (!p) return toPlayer({ cmd: 'play' });
       const tg = target(p);
       // Sent inside the click, so the browser lets this start count as the viewer's.
-      handle.send({ cmd: 'applystate', t: tg.t, playing: tg.playing });
+      toPlayer({ cmd: 'applystate', t: tg.t, playing: tg.playing });
     },
 
     seekBy(deltaS) {

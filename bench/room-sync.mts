@@ -2,8 +2,10 @@
 //   drift: the gap between the two video elements over 60 s of play (p50/p95/max), both positions
 //     read through video.currentTime and taken to one instant of the machine's clock;
 //   corrections: seeks, plays and pauses the players made by themselves meanwhile, per minute;
-//   pause: the host presses "Пауза" → the other element's `pause` event (p50/p95);
+//   pause: the host presses "Пауза" → the other element's `pause` event (p50/p95), and the part of
+//     that until the state frame reaches the other page;
 //   seek: the host presses "+10 с" / "−10 с" → the other element's `seeked` event (p50/p95);
+//   settling: from the play press to the last moment the gap was above 50 ms;
 //   and the drift again with the viewer's clock (Date.now) 7 s ahead.
 // Needs the built interface (bash scripts/build-web.sh) and the test clips (bash scripts/make-test-media.sh).
 // Prints figures; it does not pass or fail.
@@ -40,6 +42,16 @@ const WATCH = `(() => {
   document.addEventListener("seeked", () => log.push(["seeked", at()]), true);
   document.addEventListener("pause", () => log.push(["pause", at()]), true);
   document.addEventListener("play", () => log.push(["play", at()]), true);
+  // When a room state reaches the page, to split the pause path into the wire and the page.
+  const Native = window.WebSocket;
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", (e) => {
+        if (typeof e.data === "string" && e.data.includes("STATE_BROADCAST")) log.push(["state", at()]);
+      });
+    }
+  };
 })();`;
 
 async function viewer(userId: string, code: string, scripts: string[]): Promise<Page> {
@@ -109,18 +121,27 @@ async function room(code: string) {
 
 /** Plays the room and measures the gap between the players and what they corrected by themselves. */
 async function drift(host: Page, other: Page) {
-  await press(host, "Играть");
-  await new Promise((r) => setTimeout(r, 3000)); // both started and settled
-  const from = (await sample(host)).at;
+  const pressed = await press(host, "Играть");
   const gaps: number[] = [];
-  const end = Date.now() + driftSeconds * 1000;
+  /** The last moment, after the press, when the gap was above 50 ms. */
+  let unsettled = pressed;
+  let from = 0;
+  const end = Date.now() + (3 + driftSeconds) * 1000;
   while (Date.now() < end) {
     const [a, b] = await Promise.all([sample(host), sample(other)]);
-    if (a.playing && b.playing) gaps.push(Math.abs(a.t - (b.t + (a.at - b.at) / 1000)) * 1000);
+    const gap = Math.abs(a.t - (b.t + (a.at - b.at) / 1000)) * 1000;
+    if (!(a.playing && b.playing) || gap > 50) unsettled = a.at;
+    // The first 3 s are the start; the drift figure is of steady play.
+    if (a.at - pressed >= 3000) {
+      from ||= a.at;
+      if (a.playing && b.playing) gaps.push(gap);
+    }
     await new Promise((r) => setTimeout(r, 250));
   }
-  const fixes = [...(await events(host, from)), ...(await events(other, from))].filter(([n]) => n !== "seeked");
-  return { gaps, perMinute: (fixes.length * 60) / driftSeconds, fixes };
+  const fixes = [...(await events(host, from)), ...(await events(other, from))].filter(
+    ([n]) => n !== "seeked" && n !== "state",
+  );
+  return { gaps, perMinute: (fixes.length * 60) / driftSeconds, fixes, settledMs: unsettled - pressed };
 }
 
 try {
@@ -130,11 +151,14 @@ try {
   const plain = await drift(anya, mark);
 
   const pauses: number[] = [];
+  const wire: number[] = [];
   const seeks: number[] = [];
   for (let i = 0; i < rounds; i++) {
     const t0 = await press(anya, "Пауза");
     const hit = await firstEventAfter(mark, "pause", t0);
     if (hit !== null) pauses.push(hit - t0);
+    const heard = (await events(mark, t0)).find(([n]) => n === "state");
+    if (hit !== null && heard) wire.push(heard[1] - t0);
     await new Promise((r) => setTimeout(r, 600));
     const s0 = await press(anya, i % 2 ? "−10 с" : "+10 с");
     const landed = await firstEventAfter(mark, "seeked", s0);
@@ -152,10 +176,13 @@ try {
 
   console.log(`room sync, two Chromium viewers on the 120 s MP4 clip over loopback (${driftSeconds} s of play):`);
   console.log(`  drift between the players (ms):           ${summary(plain.gaps)}`);
+  console.log(`  gap within 50 ms for good, after the start: ${plain.settledMs.toFixed(0)} ms`);
   console.log(`  corrections in steady play:               ${plain.perMinute.toFixed(1)} per minute ${JSON.stringify(plain.fixes.map(([n]) => n))}`);
   console.log(`  pause pressed → other element paused (ms): ${summary(pauses)}  (${rounds - pauses.length} missed)`);
+  console.log(`    of which pressed → state frame there (ms): ${summary(wire)}`);
   console.log(`  seek pressed → other element seeked (ms):  ${summary(seeks)}  (${rounds - seeks.length} missed)`);
   console.log(`  drift, viewer's clock 7 s ahead (ms):     ${summary(shifted.gaps)}`);
+  console.log(`  gap within 50 ms for good, that clock:     ${shifted.settledMs.toFixed(0)} ms`);
   console.log(`  corrections with that clock:              ${shifted.perMinute.toFixed(1)} per minute`);
 } finally {
   await browser.close();

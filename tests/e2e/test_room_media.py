@@ -1,14 +1,20 @@
 """The real shell plays the room's kinds of video: WebM, and MP4 (H.264/AAC), which needs the GStreamer
-libav plugins, both as the page's own video element and through the service's player page in a frame."""
+libav plugins, both as the page's own video element and through the service's player page in a frame, and
+in a room it has joined."""
 
+import base64
 import hashlib
+import json
 import os
 import pwd
+import re
 import subprocess
 import unittest
 import urllib.parse
+import urllib.request
 
-from shell_driver import ROOT, Shell, StandIn
+from shell_driver import ROOT, Shell, StandIn, wait_until
+from test_desktop_sign_in import private_keyring
 
 # A video element of the app page, playing a clip of the stand-in; resolves when it has played past 1 s.
 # The waits are generous: a fresh profile scans the GStreamer plugins on its first video.
@@ -121,6 +127,112 @@ class RoomMedia(unittest.TestCase):
                 # A state report may overtake the play event; both come only after readiness.
                 self.assertEqual(seen["heard"][0], "bridge_ready:auto", seen)
                 self.assertIn("play:remote", seen["heard"], seen)
+
+
+def call(origin, path, body=None, *, form=False, token=None, secret=None, method=None):
+    """One request to the stand-in; answers the decoded JSON, or the text when it is not JSON."""
+    headers = {}
+    data = None
+    if form:
+        data = urllib.parse.urlencode(body).encode()
+        headers["Content-Type"] = "application/x-www-form-urlencoded"
+    elif body is not None:
+        data = json.dumps(body).encode()
+        headers["Content-Type"] = "application/json"
+    if token:
+        headers["Authorization"] = "Bearer " + token
+    if secret:
+        headers["x-zeyo-test-secret"] = secret
+    request = urllib.request.Request(origin + path, data=data, headers=headers, method=method)
+    with urllib.request.urlopen(request, timeout=20) as answer:
+        text = answer.read().decode()
+    try:
+        return json.loads(text)
+    except ValueError:
+        return text
+
+
+def sign_in_as(origin, user_id):
+    """The desktop sign-in done over HTTP (start, the identity page's choice, redeem): a session."""
+    verifier = base64.urlsafe_b64encode(os.urandom(48)).rstrip(b"=").decode()
+    challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
+    start = call(origin, "/zeyo-api/auth/oauth/yandex/start", {"app_challenge": challenge})
+    flow = urllib.parse.parse_qs(urllib.parse.urlparse(start["url"]).query)["flow"][0]
+    page = call(origin, "/zeyo-auth/local/choose", {"flow": flow, "user_id": user_id}, form=True)
+    ticket = urllib.parse.unquote(re.search(r'href="zeyo://auth\?ticket=([^"&]+)"', page).group(1))
+    return call(origin, "/zeyo-api/auth/oauth/redeem",
+                {"ticket": ticket, "app_verifier": verifier, "dissemination_consent": True})
+
+
+# The room's own video element once it has played past 1 s, or what it looked like when time ran out.
+ROOM_VIDEO = """
+const start = Date.now();
+let video = null;
+while (Date.now() - start < 60000) {
+  video = document.querySelector('.room-screen video');
+  if (video && video.currentSrc.endsWith(arguments[0]) && video.currentTime > 1 && !video.paused) break;
+  await new Promise((r) => setTimeout(r, 200));
+}
+const stage = document.querySelector('.room-screen__stage');
+return video && {src: video.currentSrc, t: video.currentTime, paused: video.paused, duration: video.duration,
+  error: video.error && video.error.code, stage: stage && stage.innerText};
+"""
+
+# Presses the player bar's "Играть"; true as well when the room already plays ("Пауза" shown).
+PRESS_PLAY = """
+const buttons = [...document.querySelectorAll('.room-screen button')];
+const play = buttons.find((b) => b.textContent.trim() === 'Играть' && !b.disabled);
+if (play) play.click();
+return !!play || buttons.some((b) => b.textContent.trim() === 'Пауза');
+"""
+
+
+class RoomInShell(unittest.TestCase):
+    """Signed in, the shell joins a room through an invitation link and its room screen plays the room's video:
+    first a WebM clip, then, when the host switches the room to it, the MP4 one."""
+
+    def test_a_joined_room_plays_webm_then_mp4(self):
+        os.environ["ZEYO_TEST_MEDIA"] = media_folder()
+        service = StandIn()
+        self.addCleanup(service.close)
+        shell = Shell()
+        shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = service.origin
+        _, bus_pid = private_keyring(shell)
+        self.addCleanup(os.kill, bus_pid, 15)
+        room = {"code": "SHELL1", "name": "Кино в оболочке", "host_id": "demo-anya"}
+        control = lambda body: call(service.origin, "/zeyo-api/__test/rooms", body, secret=service.secret)
+        control({**room, "video": {"source_value": "/zeyo-media/clip-120s.webm", "title": "WebM"}})
+        session = sign_in_as(service.origin, "demo-anya")
+        with shell:
+            shell._request("POST", f"/session/{shell.session}/timeouts", {"script": 90000})
+            shell.wait_for("!!window.__ZEYO_BRIDGE__ && document.body.innerText.includes('Войти с Яндекс ID')", 30)
+            # What a finished sign-in leaves in the keyring; the page reads it on its next start.
+            shell.invoke("secure_set", {"key": "auth_token", "value": session["access_token"]})
+            shell.js("location.reload()")
+            shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.body.innerText.includes('Войти с Яндекс ID')", 30)
+
+            code, _, output = shell.second_copy("zeyo://join?code=shell1")
+            self.assertEqual(code, 0, output)
+            shell.wait_for("!!document.querySelector('.room-screen video')", 40)
+            for clip in ["clip-120s.webm", "clip-120s.mp4"]:
+                with self.subTest(clip=clip):
+                    if clip.endswith(".mp4"):
+                        control({**room, "video": {"source_value": f"/zeyo-media/{clip}", "title": "MP4"}})
+                        shell.wait_for(f"document.querySelector('.room-screen video')?.currentSrc.endsWith('{clip}')",
+                                       40)
+                    self.assertTrue(wait_play(shell), "the room's play button")
+                    seen = shell.js_async(ROOM_VIDEO, clip, timeout=100)
+                    self.assertIsNotNone(seen, clip)
+                    self.assertIsNone(seen["error"], seen)
+                    self.assertTrue(seen["src"].endswith(clip), seen)
+                    self.assertGreater(seen["t"], 1, seen)
+                    self.assertFalse(seen["paused"], seen)
+                    self.assertAlmostEqual(seen["duration"], 120, delta=1)
+
+
+def wait_play(shell):
+    """Presses the player bar's "Играть" once it is there (the player reports ready first)."""
+    return wait_until(lambda: shell.js(PRESS_PLAY), 40, what="the player bar offers Играть")
 
 
 if __name__ == "__main__":

@@ -315,6 +315,32 @@ describe("the viewer's actions", () => {
     expect(r.control.mock.lastCall?.slice(0, 3)).toEqual(['pause', false, 115]);
     core.dispose();
   });
+
+  it("anchors the bar's pause and steps where the player is now, not at its last report", async () => {
+    const { r, core } = setup();
+    r.set({ playback: at(1, 20, true) });
+    core.onMessage(ev('bridge_ready', 20, true));
+    core.onMessage(ev('state', 20, true));
+    // The next report is up to 400 ms away; 350 ms have passed.
+    await vi.advanceTimersByTimeAsync(350);
+    core.togglePlay();
+    expect(r.control.mock.lastCall?.[0]).toBe('pause');
+    expect(r.control.mock.lastCall?.[2]).toBeCloseTo(20.35, 3);
+    core.seekBy(10);
+    expect(r.control.mock.lastCall?.[2]).toBeCloseTo(30.35, 3);
+    core.dispose();
+  });
+
+  it("takes the player's own clock when it has one", () => {
+    const element = fakeElement(30.2);
+    const { r, core } = setup({ element });
+    r.set({ playback: at(1, 30, true) });
+    core.onMessage(ev('bridge_ready', 30, true));
+    core.onMessage(ev('state', 29, true));
+    core.togglePlay();
+    expect(r.control.mock.lastCall?.[2]).toBeCloseTo(30.2, 3);
+    core.dispose();
+  });
 });
 
 describe('player reports', () => {

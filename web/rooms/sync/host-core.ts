@@ -162,6 +162,14 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     setRate(steady ? trimRate(tg.t - position(), rate !== 1, controller.config.softSeekS) : 1);
   }
 
+  /** Where the player is now: its own clock when it has one, else the last report carried forward.
+   * Reports come at most every 400 ms, so the bar must not anchor the room on the last one. */
+  function positionNow(): number {
+    const exact = handle?.position?.();
+    if (typeof exact === 'number' && Number.isFinite(exact) && exact >= 0) return exact;
+    return last.playing ? last.t + Math.max(0, timers.now() - last.at) / 1000 : last.t;
+  }
+
   function stopTick(): void {
     if (tick !== null) timers.clearInterval(tick);
     tick = null;
@@ -319,7 +327,8 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
 
     togglePlay() {
       const { shown } = view.getState();
-      void (shown.playing ? command('pause', false, shown.t) : command('play', true, shown.t));
+      const t = positionNow();
+      void (shown.playing ? command('pause', false, t) : command('play', true, t));
     },
 
     unlock() {
@@ -333,7 +342,7 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
 
     seekBy(deltaS) {
       const { shown } = view.getState();
-      let t = Math.max(0, shown.t + deltaS);
+      let t = Math.max(0, positionNow() + deltaS);
       // Never past the end: a room anchored there would only keep ending.
       if (shown.duration > 0) t = Math.min(t, shown.duration);
       void command('seek', shown.playing, t);

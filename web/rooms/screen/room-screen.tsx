@@ -6,6 +6,7 @@ import { RoomHeader } from '../header/room-header';
 import { PeoplePanel } from '../people/people-panel';
 import { PlayerHost } from '../players/player-host';
 import { PlaylistPanel } from '../playlist/playlist-panel';
+import { VoiceBar } from '../voice/voice-bar';
 import { ReactionLayer } from '../reactions/reaction-layer';
 import { RoomStore } from '../room-store';
 import { RoomScreenStore } from './screen-store';
@@ -30,6 +31,7 @@ export function RoomScreen() {
             <PlayerHost />
             <ReactionLayer />
           </div>
+          {!cinema && <VoiceBar />}
           {cinema && (
             <button
               type="button"

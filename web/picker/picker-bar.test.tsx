@@ -50,6 +50,14 @@ describe('PickerBar', () => {
     expect(calls).toEqual([['media_picker_choose', { url: 'https://vkvideo.ru/video-5_6', title: '' }]]);
   });
 
+  it('keeps the bar on an address with a stray percent sign', async () => {
+    render(<PickerBar site="vk" />);
+    await page('https://vkvideo.ru/search?q=100%', 'Поиск | VK Видео');
+    expect(screen.getByText('Найдите ролик на VK Видео')).toBeTruthy();
+    await page('https://vkvideo.ru/video-5_6?q=100%', 'Закат | VK Видео');
+    expect(choose()).toHaveProperty('disabled', false);
+  });
+
   it('goes back and closes through the shell', async () => {
     render(<PickerBar site="vk" />);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Назад' })));

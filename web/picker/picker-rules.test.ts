@@ -18,6 +18,8 @@ describe('isPickableVideoPage', () => {
     ['https://vk.com/video_ext.php?oid=-1', false],
     ['https://vk.com/videos-123?z=video-123_456%2Fpl_-123_-2', true],
     ['https://vkvideo.ru/', false],
+    ['https://vkvideo.ru/search?q=100%', false],
+    ['https://vkvideo.ru/video-1_2?q=100%', true],
     ['https://vkvideo.ru/@channel', false],
     ['https://example.org/video-1_2', false],
     ['not an address', false],

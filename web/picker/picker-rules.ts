@@ -12,6 +12,15 @@ export function siteFromQuery(search: string): PickerSite {
 const RUTUBE_VIDEO = /^\/video\/(?:private\/)?[0-9a-f]{32}\/?$/i;
 const VK_MARK = /(?:video|clip)(-?\d+)_(\d+)/;
 
+// A stray '%' (a search for "100%") makes decodeURIComponent throw; the raw text still carries any mark.
+function decodedOrRaw(text: string): string {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
+
 /** Owner and video of a VK video address: video_ext.php?oid=&id=, or a video/clip mark anywhere in it. */
 export function vkVideoIds(address: string): { owner: string; id: string } | null {
   let url: URL;
@@ -25,7 +34,7 @@ export function vkVideoIds(address: string): { owner: string; id: string } | nul
     const id = url.searchParams.get('id');
     if (owner && id && /^-?\d+$/.test(owner) && /^\d+$/.test(id)) return { owner, id };
   }
-  const mark = VK_MARK.exec(decodeURIComponent(url.pathname + url.search + url.hash));
+  const mark = VK_MARK.exec(decodedOrRaw(url.pathname + url.search + url.hash));
   return mark ? { owner: mark[1], id: mark[2] } : null;
 }
 

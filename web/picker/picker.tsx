@@ -5,6 +5,7 @@ import '../kit/styles.css';
 import { choosePlatform } from '../core/platform';
 import { startPrefs } from '../core/prefs/prefs-store';
 import { startTheme } from '../core/prefs/theme-store';
+import { ErrorBoundary } from '../kit/error-boundary';
 import { PickerBar } from './picker-bar';
 import { siteFromQuery } from './picker-rules';
 
@@ -16,7 +17,9 @@ startPrefs();
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <div className="picker-root">
-      <PickerBar site={siteFromQuery(window.location.search)} />
+      <ErrorBoundary>
+        <PickerBar site={siteFromQuery(window.location.search)} />
+      </ErrorBoundary>
     </div>
   </StrictMode>,
 );

@@ -6,6 +6,7 @@ import { FEATURES } from './features';
 import { startApp } from '../core/frame/start';
 import { SplashGate } from '../core/frame/start-splash';
 import { choosePlatform } from '../core/platform';
+import { ErrorBoundary } from '../kit/error-boundary';
 
 // The platform first: features plug in only what it offers.
 choosePlatform();
@@ -14,8 +15,10 @@ startApp();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <SplashGate>
-      <Root />
-    </SplashGate>
+    <ErrorBoundary>
+      <SplashGate>
+        <Root />
+      </SplashGate>
+    </ErrorBoundary>
   </StrictMode>,
 );

@@ -32,10 +32,39 @@ class XdgEntriesTest : public testing::Test {
   std::string dir_;
 };
 
-TEST(DesktopExecLine, QuotesAndEscapesThePath) {
-  EXPECT_EQ(desktop_exec_line("/opt/zeyo/zeyo-desktop", "%u"), "\"/opt/zeyo/zeyo-desktop\" %u");
-  EXPECT_EQ(desktop_exec_line("/home/a b/$x\"`\\100%", "--autostart"),
-            R"("/home/a b/\\$x\\"\\`\\\\100%%" --autostart)");
+TEST(DesktopExecLine, QuotesOnlyWhenNeededAndReadsBackAsThePath) {
+  struct Case {
+    std::string exe, line;
+  };
+  const Case cases[] = {
+      // A plain path stays bare, so launchers that split Exec on spaces run it as it is.
+      {"/opt/zeyo/zeyo-desktop", "/opt/zeyo/zeyo-desktop"},
+      {"/opt/Кинолад/zeyo=1,2+3", "/opt/Кинолад/zeyo=1,2+3"},
+      {"/opt/100%/zeyo", "/opt/100%%/zeyo"},
+      {"/home/a b/zeyo", R"("/home/a b/zeyo")"},
+      {"/home/it's/zeyo", R"("/home/it's/zeyo")"},
+      {"/home/a;b&c|d(e)*?#~<>/zeyo", R"("/home/a;b&c|d(e)*?#~<>/zeyo")"},
+      {"/home/$x\"`\\100%", R"("/home/\\$x\\"\\`\\\\100%%")"},
+      {"/home/a\tb\nc/zeyo", R"("/home/a\tb\nc/zeyo")"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = desktop_exec_line(c.exe, "%u");
+    EXPECT_EQ(line, c.line + " %u") << c.exe;
+    // Read back the way a launcher does: the key file's unescaping, then the shell-like word split.
+    GKeyFilePtr keys(g_key_file_new());
+    const std::string file = "[Desktop Entry]\nExec=" + line + "\n";
+    ASSERT_TRUE(g_key_file_load_from_data(keys.get(), file.c_str(), file.size(), G_KEY_FILE_NONE, nullptr));
+    GCharPtr exec(g_key_file_get_string(keys.get(), "Desktop Entry", "Exec", nullptr));
+    ASSERT_TRUE(exec);
+    gchar** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(exec.get(), nullptr, &argv, nullptr)) << exec.get();
+    std::string first = argv[0];
+    g_strfreev(argv);
+    // %% is the entry's way to write %; a launcher turns it back before running.
+    for (std::size_t at = first.find("%%"); at != std::string::npos; at = first.find("%%", at + 1))
+      first.erase(at, 1);
+    EXPECT_EQ(first, c.exe);
+  }
 }
 
 TEST_F(XdgEntriesTest, SchemeRegistrationWritesAHandlerEntryAndMakesItTheDefault) {
@@ -94,7 +123,7 @@ TEST_F(XdgEntriesTest, AutostartEntryStartsIntoTheTrayAndCanBeSwitchedOff) {
 
   ASSERT_TRUE(autostart.enable("/opt/zeyo/zeyo-desktop").ok());
   EXPECT_TRUE(*autostart.is_enabled());
-  EXPECT_NE(read(autostart.entry_file()).find("Exec=\"/opt/zeyo/zeyo-desktop\" --autostart\n"),
+  EXPECT_NE(read(autostart.entry_file()).find("Exec=/opt/zeyo/zeyo-desktop --autostart\n"),
             std::string::npos);
 
   // Switched off by the desktop's own settings.

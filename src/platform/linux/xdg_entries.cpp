@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <string_view>
+
 #include "lib/identity.h"
 #include "platform/linux/gobject_ptr.h"
 
@@ -35,18 +37,30 @@ Status write_if_changed(const std::string& path, const std::string& contents) {
 }
 
 std::string desktop_exec_line(const std::string& executable, const std::string& args) {
-  // Inside double quotes, ", `, $ and \ take a backslash; the key file format then doubles every backslash.
-  std::string quoted = "\"";
-  for (char c : executable) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-    quoted += c;
+  // A plain path goes in bare: some launchers (the shell script behind xdg-open among them) take Exec's
+  // first word literally and cannot run a quoted one. Only a path with a reserved character is quoted, and
+  // inside the quotes ", `, $ and \ take a backslash.
+  static constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  std::string word = executable;
+  if (executable.empty() || executable.find_first_of(kReserved) != std::string::npos) {
+    word = "\"";
+    for (char c : executable) {
+      if (c == '"' || c == '`' || c == '$' || c == '\\') word += '\\';
+      word += c;
+    }
+    word += '"';
   }
-  quoted += '"';
+  // Then the key file's own escapes for a string value, and %% for a literal % (field codes use %).
   std::string escaped;
-  for (char c : quoted) {
-    if (c == '\\') escaped += '\\';
-    if (c == '%') escaped += '%';  // a literal % in Exec is written %%
-    escaped += c;
+  for (char c : word) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      case '%': escaped += "%%"; break;
+      default: escaped += c;
+    }
   }
   return args.empty() ? escaped : escaped + " " + args;
 }

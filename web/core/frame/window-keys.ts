@@ -14,7 +14,7 @@ const NON_TEXT_INPUTS = new Set([
   'submit',
 ]);
 
-function inTextField(el: Element | null): boolean {
+export function inTextField(el: Element | null): boolean {
   if (!el) return false;
   if (el instanceof HTMLTextAreaElement) return true;
   if (el instanceof HTMLInputElement) return !NON_TEXT_INPUTS.has(el.type);

@@ -5,6 +5,7 @@ import { RoomStore } from '../room-store';
 import type { Room, RoomMessage } from '../types';
 import { ChatPanel, wantsSound } from './chat-panel';
 import { encoded, MARK } from './codec';
+import { ChatDraft } from './draft-store';
 
 let n = 0;
 const msg = (
@@ -35,6 +36,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   RoomStore.setState(initial, true);
+  ChatDraft.getState().clear();
   vi.restoreAllMocks();
 });
 
@@ -73,6 +75,21 @@ describe('the composer after a failed send', () => {
     expect(send).not.toHaveBeenCalled();
     fireEvent.keyDown(box(), { key: 'Enter' });
     expect(send).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the unsent text', () => {
+  it('outlives the panel (cinema mode takes it away) and stays with its room', () => {
+    RoomStore.setState({ notifyTyping: () => {} });
+    const first = render(<ChatPanel />);
+    fireEvent.change(box(), { target: { value: 'не отправлено' } });
+    first.unmount();
+    render(<ChatPanel />);
+    expect(box().value).toBe('не отправлено');
+    act(() => RoomStore.setState({ room: { ...room, room_code: 'OTHER' } }));
+    expect(box().value).toBe('');
+    act(() => RoomStore.setState({ room }));
+    expect(box().value).toBe('не отправлено');
   });
 });
 

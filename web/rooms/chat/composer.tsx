@@ -14,6 +14,7 @@ import { ReactionBar } from '../reactions/reaction-bar';
 import { RoomStore } from '../room-store';
 import type { RoomMessage } from '../types';
 import type { ChatView } from './chat-view';
+import { ChatDraft } from './draft-store';
 import { momentLabel, replyPreview, restoreDraft, TEXT_MAX } from './panel-logic';
 import { PollComposer } from './poll-composer';
 
@@ -38,7 +39,9 @@ const positionNow = () => {
 };
 
 export function Composer({ me, isOwner, hasVideo, reply, view, mask, onReply, onSent, focusRef }: Props) {
-  const [text, setText] = useState('');
+  const code = RoomStore((s) => s.room?.room_code ?? '');
+  const text = ChatDraft((s) => s.drafts[code] ?? '');
+  const setText = (t: string | ((current: string) => string)) => ChatDraft.getState().write(code, t);
   const [moment, setMoment] = useState(false);
   const [reactions, setReactions] = useState(false);
   const [polling, setPolling] = useState(false);

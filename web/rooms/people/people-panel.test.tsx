@@ -4,7 +4,7 @@ import { SessionStore } from '../../core/session/session-store';
 import { RoomStore } from '../room-store';
 import { participant, room } from '../testing/room-harness';
 import { PeoplePanel } from './people-panel';
-import { VoicePeople } from './voice-people';
+import { VoiceStore } from '../voice/voice-store';
 
 const before = RoomStore.getState();
 const people = [
@@ -34,7 +34,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   RoomStore.setState(before, true);
-  VoicePeople.getState().setSpeakers([]);
+  VoiceStore.setState({ speakers: new Set() });
 });
 
 describe('the participants panel', () => {
@@ -72,7 +72,7 @@ describe('the participants panel', () => {
     enterAs('demo-anya');
     fireEvent.click(screen.getByRole('button', { name: 'Управление: Марк' }));
     expect(screen.queryByRole('button', { name: /Выключить микрофон/ })).toBeNull();
-    act(() => VoicePeople.getState().setSpeakers(['demo-mark']));
+    act(() => VoiceStore.setState({ speakers: new Set(['demo-mark']) }));
     screen.getByText('Говорит');
     fireEvent.click(screen.getByRole('button', { name: /Выключить микрофон/ }));
     const told = await screen.findByRole('alertdialog', { name: 'В комнате' });

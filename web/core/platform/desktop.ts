@@ -1,7 +1,8 @@
 // The platform inside the desktop shell: everything goes through the typed shell commands.
-import { bridge, invoke, listen, openExternal, ShellError } from '../shell';
+import { bridge, invoke, listen, ShellError } from '../shell';
 import type { DownloadProgress } from '../shell-wires';
 import { UpdaterFailure, type Platform } from './platform';
+import { systemKind } from './system-names';
 
 const warnOn = (what: string) => (e: unknown) => console.warn(what, e);
 
@@ -40,8 +41,8 @@ export function createDesktopPlatform(): Platform {
     },
     signIn: {
       returnUrl: () => null,
-      open(url) {
-        openExternal(url);
+      open(url, failed) {
+        invoke('opener_open_url', { url }).catch((e) => failed(e instanceof Error ? e.message : String(e)));
         return true;
       },
     },
@@ -79,7 +80,8 @@ export function createDesktopPlatform(): Platform {
           throw updaterFailure(e);
         }),
       close: (rid) => invoke('updater_close', { rid }),
-      restart: () => invoke('process_restart'),
+      // On Linux the package went to the system's installer: a restart now would bring back this very version.
+      restart: () => (systemKind() === 'linux' ? Promise.resolve() : invoke('process_restart')),
     },
     vkSession: {
       status: () => invoke('vk_session_status'),

@@ -16,8 +16,9 @@ export interface SignInDoor {
   /** Where the identity provider sends the user back: this page in a browser; null in the shell, which
    * receives the application's own link instead. */
   returnUrl(): string | null;
-  /** Opens the provider's page; answers true when this page stays (the shell opens the system browser). */
-  open(url: string): boolean;
+  /** Opens the provider's page; answers true when this page stays (the shell opens the system browser).
+   * `failed` hears why the system could not open it, so the page can offer the address by hand. */
+  open(url: string, failed: (reason: string) => void): boolean;
 }
 
 export interface DeepLinks {

@@ -48,14 +48,28 @@ export function canComplete(form: {
   tag: string;
   birthDate: string;
 }): boolean {
-  const name = cleanName(form.name);
-  return (
-    !form.saving &&
-    name.length >= 2 &&
-    name.length <= NAME_MAX &&
-    form.tag.length >= 3 &&
-    birthDateIso(form.birthDate) !== null
-  );
+  return !form.saving && missingText(form) === null;
+}
+
+export type CompletionField = 'birthDate' | 'name' | 'tag';
+
+/** Which field a refusal from the service speaks of, read from its sentence; null for the whole form. */
+export function failureField(text: string): CompletionField | null {
+  const word = (stem: string) => new RegExp(`(^|[^\\p{L}])${stem}`, 'iu').test(text);
+  if (word('тег')) return 'tag';
+  if (word('ник')) return 'name';
+  if (word('дат')) return 'birthDate';
+  return null;
+}
+
+/** What still keeps «Завершить аккаунт» disabled, as one sentence; null when nothing is missing. */
+export function missingText(form: { name: string; tag: string; birthDate: string }): string | null {
+  const missing: string[] = [];
+  if (birthDateIso(form.birthDate) === null) missing.push('дату рождения');
+  const name = cleanName(form.name).length;
+  if (name < 2 || name > NAME_MAX) missing.push(`ник от 2 до ${NAME_MAX} символов`);
+  if (form.tag.length < 3) missing.push('тег от 3 символов');
+  return missing.length ? `Чтобы завершить, укажите ${missing.join(', ')}.` : null;
 }
 
 export const AVATAR_MAX_SIDE = 512;

@@ -10,7 +10,10 @@ import {
   canComplete,
   cleanName,
   cleanTag,
+  failureField,
   maskBirthDate,
+  missingText,
+  type CompletionField,
 } from './completion-rules';
 import { SessionStore } from './session-store';
 import { SessionStage } from './stage';
@@ -22,21 +25,30 @@ export function CompletionScreen({ hero }: { hero?: ReactNode }) {
   const [tag, setTag] = useState(() => cleanTag(user?.username ?? ''));
   const [avatar, setAvatar] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  // A refusal sits next to the field it speaks of and goes once that field (or the avatar) changes.
+  const [error, setError] = useState<{ field: CompletionField | 'avatar' | null; text: string } | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
 
   const dateIso = birthDateIso(birthDate);
   const dateHint =
     birthDate.length === 10 && !dateIso ? 'Проверьте дату: «Кинолад» можно пользоваться с 8 лет.' : null;
   const enabled = canComplete({ saving, name, tag, birthDate });
+  const missing = saving ? null : missingText({ name, tag, birthDate });
+  const errorOf = (field: CompletionField | 'avatar' | null) => (error?.field === field ? error.text : null);
+  const edit =
+    <T,>(field: CompletionField, setter: (value: T) => void) =>
+    (value: T) => {
+      setter(value);
+      setError((e) => (e && (e.field === field || e.field === null) ? null : e));
+    };
 
   const pickAvatar = async (file: File | undefined) => {
     if (!file) return;
     try {
       setAvatar(await avatarDataUrl(file));
-      setError(null);
+      setError((e) => (e?.field === 'avatar' ? null : e));
     } catch {
-      setError('Не удалось загрузить аватарку');
+      setError({ field: 'avatar', text: 'Не удалось загрузить аватарку' });
     }
   };
 
@@ -51,7 +63,7 @@ export function CompletionScreen({ hero }: { hero?: ReactNode }) {
       ...(avatar ? { avatar_base64: avatar } : {}),
     });
     setSaving(false);
-    setError(failure);
+    setError(failure ? { field: failureField(failure), text: failure } : null);
   };
 
   return (
@@ -59,7 +71,7 @@ export function CompletionScreen({ hero }: { hero?: ReactNode }) {
       title="Заверши аккаунт"
       subtitle="Ты уже вошел, но аккаунт еще не завершен. Укажи дату рождения, ник, тег и при желании аватар."
       hero={hero}
-      error={error}
+      error={errorOf(null)}
     >
       <form
         className="auth-form"
@@ -74,8 +86,8 @@ export function CompletionScreen({ hero }: { hero?: ReactNode }) {
           inputMode="numeric"
           autoComplete="bday"
           value={birthDate}
-          onChange={(v) => setBirthDate(maskBirthDate(v))}
-          error={dateHint}
+          onChange={edit('birthDate', (v: string) => setBirthDate(maskBirthDate(v)))}
+          error={errorOf('birthDate') ?? dateHint}
         />
         <div className="auth-avatar">
           <Avatar url={avatar ?? user?.avatar_url} name={name.trim() || 'Z'} size={64} />
@@ -87,6 +99,11 @@ export function CompletionScreen({ hero }: { hero?: ReactNode }) {
               <Button variant="ghost" icon="trash" onClick={() => setAvatar(null)}>
                 Убрать аватарку
               </Button>
+            )}
+            {errorOf('avatar') && (
+              <p className="zeyo-field__hint zeyo-field__hint--error auth-avatar__error" role="alert">
+                {errorOf('avatar')}
+              </p>
             )}
           </div>
           <input
@@ -100,18 +117,36 @@ export function CompletionScreen({ hero }: { hero?: ReactNode }) {
             }}
           />
         </div>
-        <Field label="Ник" maxLength={NAME_MAX} value={name} onChange={setName} autoComplete="nickname" />
+        <Field
+          label="Ник"
+          maxLength={NAME_MAX}
+          value={name}
+          onChange={edit('name', setName)}
+          error={errorOf('name')}
+          autoComplete="nickname"
+        />
         <Field
           label="Тег"
           prefix="@"
           value={tag}
-          onChange={(v) => setTag(cleanTag(v))}
+          onChange={edit('tag', (v: string) => setTag(cleanTag(v)))}
           hint={tag ? `Твой тег: @${tag}` : undefined}
+          error={errorOf('tag')}
           autoComplete="username"
         />
-        <Button type="submit" wide disabled={!enabled}>
+        <Button
+          type="submit"
+          wide
+          disabled={!enabled}
+          aria-describedby={missing ? 'auth-completion-missing' : undefined}
+        >
           {saving ? 'Сохраняем...' : 'Завершить аккаунт'}
         </Button>
+        {missing && (
+          <p className="auth-form__missing" id="auth-completion-missing">
+            {missing}
+          </p>
+        )}
       </form>
       <p className="auth-card__note">
         После завершения этого шага откроется приложение. Возврат ко входу сбросит текущую сессию.

@@ -14,15 +14,25 @@ export const providers: readonly { id: Provider; label: string; logo: string }[]
   { id: 'vk', label: 'Войти с VK ID', logo: 'VK' },
 ];
 
+/** A sign-in left to the system browser: the address to open by hand, and why the system could not
+ * open it (null while nothing went wrong). */
+export interface Handoff {
+  url: string;
+  failure: string | null;
+}
+
 export interface OAuthState {
   pending: Provider | null;
   error: string | null;
+  handoff: Handoff | null;
 }
 
 export interface OAuth {
   /** What the sign-in screen shows: the provider being opened and the last failure. */
   store: Store<OAuthState>;
   startSignIn(provider: Provider): Promise<void>;
+  /** Back from the "continue in the browser" card; a link that still comes back is redeemed. */
+  leaveHandoff(): void;
   /** Redeems a returning ticket; a link without a stored verifier (already used, or stale) does nothing. */
   redeemSignIn(query: URLSearchParams | string): Promise<void>;
   /**
@@ -41,13 +51,13 @@ export interface OAuthDeps {
 }
 
 export function createOAuth({ api, session, signIn }: OAuthDeps): OAuth {
-  const store = defineStore<OAuthState>(() => ({ pending: null, error: null }));
+  const store = defineStore<OAuthState>(() => ({ pending: null, error: null, handoff: null }));
   const set = store.setState;
   const oauth: OAuth = {
     store,
 
     async startSignIn(provider) {
-      set({ pending: provider, error: null });
+      set({ pending: provider, error: null, handoff: null });
       try {
         const verifier = makeVerifier();
         const challenge = await challengeFor(verifier);
@@ -62,11 +72,20 @@ export function createOAuth({ api, session, signIn }: OAuthDeps): OAuth {
         const url = typeof answer?.url === 'string' ? answer.url : '';
         if (!/^https?:\/\//i.test(url)) throw new Error(GENERIC_FAILURE);
         writeLocal(VERIFIER_KEY, verifier);
-        // Inside the shell the provider opens in the system browser and this page waits for the link back.
-        if (signIn().open(url)) set({ pending: null });
+        // Inside the shell the provider opens in the system browser and this page waits for the link back,
+        // showing the address in case no browser came up.
+        const failed = (reason: string) => {
+          const now = store.getState().handoff;
+          if (now?.url === url) set({ handoff: { url, failure: reason || GENERIC_FAILURE } });
+        };
+        if (signIn().open(url, failed)) set({ pending: null, handoff: { url, failure: null } });
       } catch (e) {
         set({ pending: null, error: errorText(e) });
       }
+    },
+
+    leaveHandoff() {
+      set({ handoff: null });
     },
 
     async redeemSignIn(query) {
@@ -79,7 +98,7 @@ export function createOAuth({ api, session, signIn }: OAuthDeps): OAuth {
         return;
       }
       removeLocal(VERIFIER_KEY);
-      set({ error: null });
+      set({ error: null, handoff: null });
       try {
         const auth = parseAuthResponse(
           await api.request('POST', 'auth/oauth/redeem', {
@@ -114,7 +133,7 @@ export function createOAuth({ api, session, signIn }: OAuthDeps): OAuth {
 const appOAuth = createOAuth({ api, session: SessionStore, signIn: () => platform().signIn });
 
 export const OAuthStore = appOAuth.store;
-export const { startSignIn, redeemSignIn, finishBrowserReturn } = appOAuth;
+export const { startSignIn, redeemSignIn, finishBrowserReturn, leaveHandoff } = appOAuth;
 
 /** A link of the application's own scheme for the host `auth`. */
 export function isAuthLink(address: string): boolean {

@@ -63,16 +63,16 @@ describe('sign-in screen', () => {
     OAuthStore.setState({ error: 'старая ошибка' });
     await act(async () => fireEvent.click(vk));
     await vi.waitFor(() => expect(sent).toHaveLength(1));
-    expect(OAuthStore.getState()).toEqual({ pending: 'vk', error: null });
+    expect(OAuthStore.getState()).toEqual({ pending: 'vk', error: null, handoff: null });
     expect((yandex as HTMLButtonElement).disabled).toBe(true);
     expect((vk as HTMLButtonElement).disabled).toBe(true);
     expect(vk.querySelector('[aria-label="Загрузка"]')).not.toBeNull();
     expect(yandex.querySelector('[aria-label="Загрузка"]')).toBeNull();
 
     await act(async () => release(new Response('{}', { status: 429 })));
-    expect(screen.getByRole('alert').textContent).toBe(
+    expect(screen.getAllByRole('alert').map((a) => a.textContent)).toEqual([
       'Слишком много запросов. Подожди немного и попробуй снова.',
-    );
+    ]);
     expect((vk as HTMLButtonElement).disabled).toBe(false);
   });
 });
@@ -107,17 +107,57 @@ describe('completion screen', () => {
     expect(SessionStore.getState()).toMatchObject({ state: 'authorized', user: { name: 'Вера' } });
   });
 
-  it('shows the failure and lets the user try again with everything kept', async () => {
-    answer = async () => new Response(JSON.stringify({ detail: 'Этот тег уже занят.' }), { status: 409 });
+  it.each([
+    [409, 'Этот тег уже занят.', 'Тег', 'vera.k2'],
+    [400, 'Ник — от 2 до 20 символов.', 'Ник', 'Вера'],
+    [400, 'Проверьте дату рождения: такой даты нет.', 'Дата рождения', '02.01.2000'],
+  ])(
+    'a %i «%s» shows next to %s, keeps what was typed, and goes once that field changes',
+    async (status, detail, label, retyped) => {
+      answer = async () => new Response(JSON.stringify({ detail }), { status });
+      render(<CompletionScreen />);
+      fireEvent.change(screen.getByLabelText('Дата рождения'), { target: { value: '01.01.2000' } });
+      await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Завершить аккаунт' })));
+      const field = screen.getByLabelText(label) as HTMLInputElement;
+      expect(field.getAttribute('aria-invalid')).toBe('true');
+      expect(document.getElementById(field.getAttribute('aria-describedby')!)?.textContent).toBe(detail);
+      expect(screen.getAllByText(detail)).toHaveLength(1); // not repeated under the card
+      expect((screen.getByLabelText('Тег') as HTMLInputElement).value).toBe('vera.k');
+      expect((screen.getByRole('button', { name: 'Завершить аккаунт' }) as HTMLButtonElement).disabled).toBe(
+        false,
+      );
+      expect(SessionStore.getState().state).toBe('incomplete');
+
+      fireEvent.change(field, { target: { value: retyped } });
+      expect(screen.queryByText(detail)).toBeNull();
+      expect(field.getAttribute('aria-invalid')).toBeNull();
+    },
+  );
+
+  it('a failure of no one field shows under the card and goes with the next edit', async () => {
+    answer = async () => new Response('{}', { status: 503 });
     render(<CompletionScreen />);
     fireEvent.change(screen.getByLabelText('Дата рождения'), { target: { value: '01.01.2000' } });
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Завершить аккаунт' })));
-    expect(screen.getByRole('alert').textContent).toBe('Этот тег уже занят.');
-    expect((screen.getByLabelText('Тег') as HTMLInputElement).value).toBe('vera.k');
-    expect((screen.getByRole('button', { name: 'Завершить аккаунт' }) as HTMLButtonElement).disabled).toBe(
-      false,
-    );
-    expect(SessionStore.getState().state).toBe('incomplete');
+    const sorry = 'Сервер сейчас недоступен. Попробуй чуть позже.';
+    expect(screen.getAllByRole('alert').map((a) => a.textContent)).toEqual([sorry]);
+    fireEvent.change(screen.getByLabelText('Ник'), { target: { value: 'Вера К' } });
+    expect(screen.queryByText(sorry)).toBeNull();
+  });
+
+  it('a disabled «Завершить аккаунт» says what is still missing', () => {
+    SessionStore.setState({ user: { ...user, name: null, username: null } });
+    render(<CompletionScreen />);
+    const finish = screen.getByRole('button', { name: 'Завершить аккаунт' }) as HTMLButtonElement;
+    const says = () => document.getElementById(finish.getAttribute('aria-describedby') ?? '')?.textContent;
+    expect(finish.disabled).toBe(true);
+    expect(says()).toBe('Чтобы завершить, укажите дату рождения, ник от 2 до 20 символов, тег от 3 символов.');
+    fireEvent.change(screen.getByLabelText('Дата рождения'), { target: { value: '01.01.2000' } });
+    fireEvent.change(screen.getByLabelText('Ник'), { target: { value: 'Вера' } });
+    expect(says()).toBe('Чтобы завершить, укажите тег от 3 символов.');
+    fireEvent.change(screen.getByLabelText('Тег'), { target: { value: 'vera' } });
+    expect(finish.disabled).toBe(false);
+    expect(finish.getAttribute('aria-describedby')).toBeNull();
   });
 });
 

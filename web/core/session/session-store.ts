@@ -2,7 +2,7 @@
 // sign-out or when the service stops accepting the token.
 import { createGeneration } from '../../kit/generation';
 import { defineStore, type Store } from '../../kit/store';
-import { api, errorText, type ApiClient } from '../api';
+import { api, type ApiClient } from '../api';
 import type { Secrets } from '../platform';
 import { SecureStore } from './secure-store';
 import {
@@ -26,10 +26,14 @@ export interface Session {
   user: User | null;
   token: string | null;
   ban: Ban | null;
+  /** Set when the token could not go into the secret store: the session lasts only for this run. */
+  unsaved: string | null;
   restore(): Promise<void>;
   /** Null on success, else the sentence to show. */
   adopt(auth: AuthResponse): Promise<string | null>;
   completeProfile(user: User): Promise<string | null>;
+  /** Stores the held token again after a failed store; null on success, else the sentence to show. */
+  retrySave(): Promise<string | null>;
   setUser(user: User): void;
   logout(): Promise<void>;
 }
@@ -53,6 +57,7 @@ export function createSessionStore({ api, secrets }: SessionDeps): Store<Session
     user: null,
     token: null,
     ban: null,
+    unsaved: null,
 
     restore() {
       restoring ??= (async () => {
@@ -83,10 +88,14 @@ export function createSessionStore({ api, secrets }: SessionDeps): Store<Session
 
     async adopt(auth) {
       sessionGen.next();
+      // The sign-in ticket is already spent: a keyring that refuses (a cancelled prompt, a locked store)
+      // must not throw the session away with it.
+      let unsaved: string | null = null;
       try {
         await secrets.set(TOKEN_KEY, auth.access_token);
       } catch (e) {
-        return errorText(e);
+        console.warn('secure store write failed', e);
+        unsaved = unsavedText(e);
       }
       api.setAccessToken(auth.access_token);
       writeCachedUser(auth.user);
@@ -94,7 +103,23 @@ export function createSessionStore({ api, secrets }: SessionDeps): Store<Session
         state: auth.user.profile_completed ? 'authorized' : 'incomplete',
         user: auth.user,
         token: auth.access_token,
+        unsaved,
       });
+      return null;
+    },
+
+    async retrySave() {
+      const token = get().token;
+      if (!token) return null;
+      const gen = sessionGen.current();
+      try {
+        await secrets.set(TOKEN_KEY, token);
+      } catch (e) {
+        const text = unsavedText(e);
+        if (sessionGen.isCurrent(gen)) set({ unsaved: text });
+        return text;
+      }
+      if (sessionGen.isCurrent(gen)) set({ unsaved: null });
       return null;
     },
 
@@ -112,7 +137,7 @@ export function createSessionStore({ api, secrets }: SessionDeps): Store<Session
       sessionGen.next();
       api.setAccessToken(null);
       writeCachedUser(null);
-      set({ state: 'unauthorized', user: null, token: null, ban: null });
+      set({ state: 'unauthorized', user: null, token: null, ban: null, unsaved: null });
       try {
         await secrets.delete(TOKEN_KEY);
       } catch (e) {
@@ -124,6 +149,15 @@ export function createSessionStore({ api, secrets }: SessionDeps): Store<Session
   api.setUnauthorizedHook(() => void store.getState().logout());
   api.setBanHook((until) => store.setState({ ban: { until } }));
   return store;
+}
+
+/** Why the sign-in lasts only for this run; the shell's own reason (often English) follows when it has one. */
+export const UNSAVED_TEXT =
+  'Не удалось сохранить вход на этом компьютере: вы вошли до закрытия приложения, потом понадобится войти снова.';
+
+function unsavedText(e: unknown): string {
+  const reason = e instanceof Error ? e.message.trim() : '';
+  return reason ? `${UNSAVED_TEXT} Причина: ${reason}` : UNSAVED_TEXT;
 }
 
 export const SessionStore = createSessionStore({ api, secrets: SecureStore });

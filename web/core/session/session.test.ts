@@ -100,7 +100,7 @@ describe('sign-in', () => {
       return_url: 'http://app.test/app',
     });
     expect(assign).toHaveBeenCalledWith('http://127.0.0.1:8787/id?x=1');
-    expect(OAuthStore.getState()).toEqual({ pending: 'yandex', error: null });
+    expect(OAuthStore.getState()).toEqual({ pending: 'yandex', error: null, handoff: null });
   });
 
   it('a failed start clears the pending provider and shows why', async () => {
@@ -109,6 +109,7 @@ describe('sign-in', () => {
     expect(OAuthStore.getState()).toEqual({
       pending: null,
       error: 'Сервер сейчас недоступен. Попробуй чуть позже.',
+      handoff: null,
     });
   });
 

@@ -9,7 +9,8 @@ import { AndroidAppLink } from '../invites/invite-hero';
 import { PENDING_MEET_KEY, PendingInviteStore, sessionGet } from '../invites/pending-invite-store';
 import { platform } from '../platform';
 import { legalUrl, openLegal, type LegalPage } from './legal';
-import { OAuthStore, providers, startSignIn } from './oauth';
+import { HandoffPanel } from './handoff';
+import { OAuthStore, leaveHandoff, providers, startSignIn } from './oauth';
 import { SessionStage } from './stage';
 
 /** A link inside a check box label: opens the page outside and leaves the box as it is. */
@@ -36,12 +37,22 @@ export function DisseminationConsentText() {
 }
 
 export function SignInScreen({ hero }: { hero?: ReactNode }) {
-  const { pending, error } = OAuthStore(useShallow((s) => ({ pending: s.pending, error: s.error })));
+  const { pending, error, handoff } = OAuthStore(
+    useShallow((s) => ({ pending: s.pending, error: s.error, handoff: s.handoff })),
+  );
   const inviteCode = PendingInviteStore((s) => s.code);
   const invited = !!inviteCode || !!sessionGet(PENDING_MEET_KEY);
   const [personalData, setPersonalData] = useState(false);
   const [dissemination, setDissemination] = useState(false);
   const ready = personalData && dissemination && pending === null;
+
+  if (handoff) {
+    return (
+      <SessionStage title="Продолжите вход в браузере" subtitle={null} hero={hero} error={error}>
+        <HandoffPanel handoff={handoff} onBack={leaveHandoff} />
+      </SessionStage>
+    );
+  }
 
   return (
     <SessionStage

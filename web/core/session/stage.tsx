@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { UnsavedNotice } from './unsaved-notice';
 import './session.css';
 
 export interface SessionStageProps {
@@ -26,19 +27,19 @@ export function SessionStage({ title, subtitle, badge, hero, error, below, child
         {hero && <div className="auth-stage__hero">{hero}</div>}
       </div>
       <main className="auth-stage__main">
+        <UnsavedNotice />
         <section className="auth-card" aria-labelledby="auth-card-title">
           {badge}
           <h1 className="auth-card__title" id="auth-card-title">
             {title}
           </h1>
-          <p className="auth-card__subtitle">{subtitle}</p>
+          {subtitle != null && <p className="auth-card__subtitle">{subtitle}</p>}
           {children}
         </section>
-        {error && (
-          <p className="zeyo-error auth-stage__error" role="alert">
-            {error}
-          </p>
-        )}
+        {/* The line keeps its place while empty, so the card does not move when an error comes or goes. */}
+        <p className="zeyo-error auth-stage__error" role="alert">
+          {error}
+        </p>
         {below}
         <footer className="auth-stage__footer">Кинолад · ближе, даже если вы далеко</footer>
       </main>

@@ -1,10 +1,11 @@
 // Every feature of the main page, plugged in the same way: its folder's `register()`.
 import type { Register } from '../core/plug-in';
 import { register as invites } from '../core/invites/register';
+import { register as session } from '../core/session/register';
 import { register as settings } from '../core/settings/register';
 import { register as tray } from '../core/tray/register';
 import { register as updates } from '../core/updates/register';
 import { register as vk } from '../core/vk/register';
 import { register as rooms } from '../rooms/register';
 
-export const FEATURES: readonly Register[] = [settings, invites, tray, vk, updates, rooms];
+export const FEATURES: readonly Register[] = [session, settings, invites, tray, vk, updates, rooms];

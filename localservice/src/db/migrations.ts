@@ -227,4 +227,29 @@ export const migrations: string[] = [
     PRIMARY KEY (room_code, media_id)
   );
   `,
+  `
+  -- A user's own answer whether they watched a film (the latest answer wins).
+  CREATE TABLE film_watched (
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    film_id INTEGER NOT NULL REFERENCES films(id) ON DELETE CASCADE,
+    watched INTEGER NOT NULL,
+    updated_at TEXT NOT NULL,
+    PRIMARY KEY (user_id, film_id)
+  );
+
+  -- A user's evening in a room: from the first playing they saw there on, while they keep coming
+  -- back. The room's name is copied, so the evening outlives the room.
+  CREATE TABLE evenings (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    room_code TEXT NOT NULL,
+    room_name TEXT NOT NULL,
+    started_at TEXT NOT NULL,
+    last_seen_at TEXT NOT NULL,
+    watched_ms INTEGER NOT NULL DEFAULT 0,
+    companions TEXT NOT NULL DEFAULT '[]',
+    titles TEXT NOT NULL DEFAULT '[]'
+  );
+  CREATE INDEX evenings_user ON evenings(user_id, started_at);
+  `,
 ];

@@ -8,6 +8,7 @@ import type { MessageJson } from './chat-store.ts';
 import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from './media-store.ts';
 import { mayUseRoom } from './rules.ts';
 import { findRoom, membership, standing, type ParticipantJson, type RoomJson } from './store.ts';
+import { watchLog } from './watch-log.ts';
 
 // Close codes of the room channel (4000–4999 are ours).
 export const CLOSE_NOT_MEMBER = 4403;
@@ -103,6 +104,7 @@ export class RoomChannels {
 
   broadcast(code: string, frame: ServerFrame, except?: LiveSocket): void {
     this.prune(code);
+    if (frame.type === 'STATE_BROADCAST') watchLog(this.ctx).stateChanged(code);
     for (const m of this.rooms.get(code) ?? []) {
       if (m.socket !== except) m.socket.send(frame);
     }
@@ -140,12 +142,14 @@ export class RoomChannels {
     let set = this.rooms.get(code);
     if (!set) this.rooms.set(code, (set = new Set()));
     set.add(m);
+    watchLog(this.ctx).viewerIn(code, m, m.userId);
     this.recheck ??= setInterval(() => this.recheckAll(), RECHECK_MS).unref();
   }
 
   private leaveAudience(code: string, m: Member): void {
     const set = this.rooms.get(code);
     set?.delete(m);
+    watchLog(this.ctx).viewerOut(code, m);
     if (set?.size === 0) this.rooms.delete(code);
     if (this.rooms.size === 0 && this.recheck) {
       clearInterval(this.recheck);
@@ -205,6 +209,8 @@ export class RoomChannels {
             return;
           }
           case 'TIME_SYNC':
+            // Only what plays while the viewer's app is in front counts as seen.
+            if (joined()) watchLog(this.ctx).viewerActive(code, member, frame.watchActive);
             send({
               type: 'TIME_SYNC_ACK',
               payload: {

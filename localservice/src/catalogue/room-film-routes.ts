@@ -14,9 +14,9 @@ import { findTitle } from './titles.ts';
 // The film a room's current video is: the one its host chose, else the one the service matched by
 // the video's title once it has had the time to.
 
-export function registerRoomFilm(app: FastifyInstance, ctx: AppContext): void {
+/** The film a room's current video is, as clients read it (also for the watch question). */
+export function roomFilm(ctx: AppContext) {
   const { db } = ctx;
-  const news = roomNews(ctx);
   const matcher = filmMatcher(ctx);
 
   const film = (id: string | null) => {
@@ -48,6 +48,13 @@ export function registerRoomFilm(app: FastifyInstance, ctx: AppContext): void {
       episode_number: match.episode_number,
     };
   };
+  return currentFilm;
+}
+
+export function registerRoomFilm(app: FastifyInstance, ctx: AppContext): void {
+  const { db } = ctx;
+  const news = roomNews(ctx);
+  const currentFilm = roomFilm(ctx);
 
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code/current-film',

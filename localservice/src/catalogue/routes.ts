@@ -14,7 +14,7 @@ import {
   SEARCH_LIMIT_MAX,
   type ImageSize,
 } from './rules.ts';
-import { filmById, filmIdsByKey, registerFilm, saveRating } from './store.ts';
+import { filmById, filmIdsByKey, registerFilm, saveRating, saveWatched, watchedMark } from './store.ts';
 import { findTitle, titleKey, type MediaType } from './titles.ts';
 
 // The film catalogue: search, films made of catalogue entries, their pages' data, ratings and the
@@ -176,6 +176,28 @@ export function registerCatalogue(app: FastifyInstance, ctx: AppContext): void {
         ctx.now(),
       );
       return ratingJson(saved, filmJson(title, film.id));
+    },
+  );
+
+  // A user's own answer whether they watched a film; the latest answer replaces an earlier one.
+  app.post<{ Params: { id: string }; Body: { watched: boolean } }>(
+    '/zeyo-api/films/:id/watched',
+    { schema: { params: filmParams, body: bodySchema({ watched: { type: 'boolean' } }, ['watched']) } },
+    async (req, reply) => {
+      const user = currentUser(req);
+      const { row: film } = filmOrFail(req.params.id);
+      saveWatched(db, user.id, film.id, req.body.watched, ctx.now());
+      return reply.code(204).send();
+    },
+  );
+
+  app.get<{ Params: { id: string } }>(
+    '/zeyo-api/films/:id/watched',
+    { schema: { params: filmParams } },
+    async (req) => {
+      const user = currentUser(req);
+      const { row: film } = filmOrFail(req.params.id);
+      return { watched: watchedMark(db, user.id, film.id) };
     },
   );
 

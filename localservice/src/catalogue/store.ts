@@ -105,3 +105,19 @@ export function saveMatch(
      WHERE room_code = ? AND media_id = ?`,
   ).run(found?.film_id ?? null, found?.season_number ?? null, found?.episode_number ?? null, code, mediaId);
 }
+
+/** Records a user's answer whether they watched a film. */
+export function saveWatched(db: Db, userId: string, filmId: number, watched: boolean, at: Date): void {
+  db.prepare(
+    `INSERT INTO film_watched (user_id, film_id, watched, updated_at) VALUES (?, ?, ?, ?)
+     ON CONFLICT (user_id, film_id) DO UPDATE SET watched = excluded.watched, updated_at = excluded.updated_at`,
+  ).run(userId, filmId, watched ? 1 : 0, at.toISOString());
+}
+
+/** The user's answer for a film, or null when they never gave one. */
+export function watchedMark(db: Db, userId: string, filmId: number): boolean | null {
+  const row = db
+    .prepare('SELECT watched FROM film_watched WHERE user_id = ? AND film_id = ?')
+    .get(userId, filmId) as { watched: number } | undefined;
+  return row ? row.watched === 1 : null;
+}

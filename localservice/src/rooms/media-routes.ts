@@ -27,8 +27,11 @@ import {
   SOURCE_TYPES,
   type SourceType,
 } from './media-rules.ts';
+import { roomFilm } from '../catalogue/room-film-routes.ts';
 import { insider, pictureLink, type RoomCaller } from './room-access.ts';
 import { judgePlaybackChange, mayChangeVideo, PLAYLIST_RIGHT } from './rules.ts';
+import { watchLog } from './watch-log.ts';
+import { judgeWatch, summarise } from './watch-rules.ts';
 
 // What the room watches: its playback, its playlist, the lengths of its videos and the film bound to
 // the current one.
@@ -59,6 +62,8 @@ export function registerMedia(app: FastifyInstance, ctx: AppContext): void {
   const clock = mediaClock(ctx);
   const nowMs = () => ctx.now().getTime();
   const queue = (code: string) => queueJson(db, code, ctx.origin);
+  const watches = watchLog(ctx);
+  const filmOf = roomFilm(ctx);
 
   /** A caller who may change the playlist. */
   const editor = (req: { params: { code: string }; user: RoomCaller['user'] | null }) => {
@@ -244,13 +249,27 @@ export function registerMedia(app: FastifyInstance, ctx: AppContext): void {
     },
   );
 
-  // Without films there is nothing to ask about after watching.
+  // Whether to ask the caller, as they leave, if they watched the film of the current video: judged by
+  // what their own sockets saw of it.
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code/watch-verdict',
     { schema: { params: codeParams } },
     async (req) => {
-      insider(db, req);
-      return { verdict: 'none', film: null, completion: null, largest_gap_seconds: null };
+      const { room, user } = insider(db, req);
+      const film = filmOf(room.code).film;
+      const media = currentItem(db, room.code);
+      const none = { verdict: 'none', film: null, completion: null, largest_gap_seconds: null };
+      if (!film || !media) return none;
+      const shown = { id: film.id, title: film.title, poster_url: film.poster_url };
+      const forced = watches.forcedVerdict(room.code, user.id);
+      if (forced) return { ...forced, film: shown };
+      const seen = summarise(watches.spans(room.code, user.id, media.id), media.duration_ms);
+      return {
+        verdict: judgeWatch(seen),
+        film: shown,
+        completion: seen.completion === null ? null : Math.round(seen.completion * 1000) / 1000,
+        largest_gap_seconds: seen.completion === null ? null : Math.round(seen.largestGapMs / 1000),
+      };
     },
   );
 }

@@ -17,10 +17,13 @@ import { registerInvites } from './invites/routes.ts';
 import { registerInviteTestRoutes } from './invites/test-routes.ts';
 import { registerEmbed } from './embed/routes.ts';
 import { registerEmbedTestRoutes } from './embed/test-routes.ts';
+import { registerEvenings } from './evenings/routes.ts';
+import { registerEveningTestRoutes } from './evenings/test-routes.ts';
 import { registerMedia } from './media/routes.ts';
 import { originAllowed } from './origins.ts';
 import { registerRooms } from './rooms/routes.ts';
 import { registerRoomTestRoutes } from './rooms/test-routes.ts';
+import { registerWatchTestRoutes } from './rooms/watch-test-routes.ts';
 import { BAD_PATH, installRequestChecks } from './request-checks.ts';
 import { seedDemoWorld } from './seed.ts';
 import { testGuard } from './test-guard.ts';
@@ -46,6 +49,8 @@ const FEATURES: Feature[] = [
   { routes: registerInvites, testRoutes: registerInviteTestRoutes },
   { routes: registerRooms, testRoutes: registerRoomTestRoutes },
   { routes: registerMedia },
+  { testRoutes: registerWatchTestRoutes },
+  { routes: registerEvenings, testRoutes: registerEveningTestRoutes },
   { routes: registerEmbed, testRoutes: registerEmbedTestRoutes },
   { routes: registerCatalogue, testRoutes: registerCatalogueTestRoutes },
   { routes: registerRoomFilm },

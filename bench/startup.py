@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
-"""Shell start-up benchmark: time from process start to the page's first contentful paint, and resident
-memory (RSS and PSS summed over the process and its WebKit children) once the page has settled; the
-same for a bare WebKitGTK view showing the same built interface; then the ratios.
+"""Start-up and memory of the shell against the floor: a bare WebKitGTK view of a one-line page.
 
-    bench/startup.py [runs]          (needs a display: xvfb-run -a bench/startup.py)
+    bench/startup.py [runs]          sign-in screen: first contentful paint, RSS and PSS once settled, for
+                                     the shell, a bare view of the same built interface, and the floor
+    bench/startup.py idle [runs]     the signed-in frame left alone for 60 s: PSS at the start and the end,
+                                     against the floor over the same minute
 
-Build first (scripts/build-shell.sh); the bare view is built here on demand.
+Needs a display (xvfb-run -a bench/startup.py). Build first (scripts/build-shell.sh); the bare view is
+built here on demand. The idle mode starts the stand-in and a private keyring of its own, like the shell
+tests. Memory is summed over the process and its WebKit children; figures are medians of the runs.
 """
 
 import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
-from shell_driver import Shell  # noqa: E402
+from shell_driver import Shell, StandIn  # noqa: E402
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 with open("/proc/stat") as f:
@@ -26,6 +30,14 @@ FIRST_PAINT = """
 const entry = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
 return entry ? performance.timeOrigin + entry.startTime : null;
 """
+# The sign-in screen is up and the splash has gone.
+SIGN_IN_SHOWN = "document.body.innerText.includes('Войти с Яндекс ID') && !document.querySelector('.start-splash')"
+FRAME_SHOWN = "!!document.querySelector('.frame') && !document.querySelector('.start-splash')"
+SETTLE_S = 3  # after the screen is up, before memory is counted
+IDLE_S = 60
+
+# The floor: what any page costs in a bare view.
+FLOOR_PAGE = '<!doctype html><html lang="ru"><meta charset="utf-8"><title>Кинолад</title><p>Кинолад</p>\n'
 
 
 def process_start(pid):
@@ -68,30 +80,49 @@ def memory_kb(pid):
     return rss, pss
 
 
-def measure(binary, args):
+def first_paint(shell, pid):
+    painted = shell.wait_for("(() => {" + FIRST_PAINT + "})()", timeout=30)
+    return painted / 1000 - process_start(pid)
+
+
+def measure(binary, args, shown=None):
+    """(first paint s, RSS kB, PSS kB) of one start, memory counted once `shown` holds and SETTLE_S more."""
     with Shell(*args, binary=binary) as shell:
         pid = shell.shell_pid()
-        painted = shell.wait_for("(() => {" + FIRST_PAINT + "})()", timeout=30)
-        startup = painted / 1000 - process_start(pid)
-        time.sleep(2)  # let the web process settle before counting memory
+        startup = first_paint(shell, pid)
+        if shown:
+            shell.wait_for(shown, 30)
+        time.sleep(SETTLE_S)
         rss, pss = memory_kb(pid)
         return startup, rss, pss
 
 
-def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+def build_bare_view():
     build = os.path.join(ROOT, "build")
     subprocess.run(["cmake", "--build", build, "--target", "zeyo_bench_bare_view"], check=True,
                    stdout=subprocess.DEVNULL)
+    return os.path.join(build, "zeyo_bench_bare_view")
+
+
+def floor_folder():
+    folder = tempfile.mkdtemp(prefix="zeyo-floor-")
+    with open(os.path.join(folder, "index.html"), "w") as f:
+        f.write(FLOOR_PAGE)
+    return folder
+
+
+def sign_in_screen(runs):
+    bare = build_bare_view()
     candidates = {
-        "shell": (os.path.join(build, "zeyo-desktop"), []),
-        "bare view": (os.path.join(build, "zeyo_bench_bare_view"), [os.path.join(ROOT, "web", "dist")]),
+        "shell": (os.path.join(ROOT, "build", "zeyo-desktop"), [], SIGN_IN_SHOWN),
+        "bare view": (bare, [os.path.join(ROOT, "web", "dist")], SIGN_IN_SHOWN),
+        "floor": (bare, [floor_folder()], None),
     }
-    # Interleaved, so a busy moment of the machine weighs on both alike.
+    # Interleaved, so a busy moment of the machine weighs on all alike.
     samples = {name: [] for name in candidates}
     for _ in range(runs):
-        for name, (binary, args) in candidates.items():
-            samples[name].append(measure(binary, args))
+        for name, (binary, args, shown) in candidates.items():
+            samples[name].append(measure(binary, args, shown))
     results = {}
     for name, runs_of in samples.items():
         results[name] = tuple(statistics.median(s[i] for s in runs_of) for i in range(3))
@@ -99,8 +130,79 @@ def main():
         fastest = min(s[0] for s in runs_of)
         print(f"{name:10}  first paint {start * 1000:6.0f} ms (fastest {fastest * 1000:4.0f})   "
               f"RSS {rss / 1024:6.1f} MB   PSS {pss / 1024:6.1f} MB   (median of {runs})")
-    (s1, r1, p1), (s2, r2, p2) = results["shell"], results["bare view"]
-    print(f"{'ratio':10}  first paint {s1 / s2:6.2f} x    RSS {r1 / r2:6.2f} x    PSS {p1 / p2:6.2f} x   (shell / bare)")
+    for name, against in [("shell", "bare view"), ("shell", "floor")]:
+        (s1, r1, p1), (s2, r2, p2) = results[name], results[against]
+        print(f"{'ratio':10}  first paint {s1 / s2:6.2f} x    RSS {r1 / r2:6.2f} x    PSS {p1 / p2:6.2f} x   "
+              f"({name} / {against})")
+
+
+def idle_frame_once(binary, origin, token):
+    from test_desktop_sign_in import private_keyring
+
+    shell = Shell(binary=binary)
+    shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = origin
+    _, bus_pid = private_keyring(shell)
+    try:
+        with shell:
+            shell.wait_for("!!window.__ZEYO_BRIDGE__ && document.body.innerText.includes('Войти с Яндекс ID')", 30)
+            # What a finished sign-in leaves in the keyring; the page reads it on its next start.
+            shell.invoke("secure_set", {"key": "auth_token", "value": token})
+            shell.js("location.reload()")
+            shell.wait_for(FRAME_SHOWN, 30)
+            time.sleep(SETTLE_S)
+            pid = shell.shell_pid()
+            start = memory_kb(pid)
+            time.sleep(IDLE_S)
+            end = memory_kb(pid)
+            if not shell.js(f"return ({FRAME_SHOWN});"):
+                raise AssertionError("the frame went away while idle")
+            return start, end
+    finally:
+        os.kill(bus_pid, 15)
+
+
+def floor_idle_once(bare, folder):
+    with Shell(folder, binary=bare) as shell:
+        pid = shell.shell_pid()
+        first_paint(shell, pid)
+        time.sleep(SETTLE_S)
+        start = memory_kb(pid)
+        time.sleep(IDLE_S)
+        return start, memory_kb(pid)
+
+
+def idle_frame(runs):
+    from test_room_media import sign_in_as
+
+    bare, folder = build_bare_view(), floor_folder()
+    service = StandIn()
+    try:
+        samples = {"frame": [], "floor": []}
+        for _ in range(runs):
+            token = sign_in_as(service.origin, "demo-anya")["access_token"]
+            samples["frame"].append(idle_frame_once(os.path.join(ROOT, "build", "zeyo-desktop"), service.origin, token))
+            samples["floor"].append(floor_idle_once(bare, folder))
+    finally:
+        service.close()
+    med = {}
+    for name, runs_of in samples.items():
+        pss0 = statistics.median(s[0][1] for s in runs_of)
+        pss1 = statistics.median(s[1][1] for s in runs_of)
+        rss0 = statistics.median(s[0][0] for s in runs_of)
+        growth = [(s[1][1] - s[0][1]) / 1024 for s in runs_of]
+        med[name] = (pss0, pss1)
+        print(f"{name:6}  PSS start {pss0 / 1024:6.1f} MB   end {pss1 / 1024:6.1f} MB   RSS start {rss0 / 1024:6.1f} MB"
+              f"   growth over {IDLE_S} s: {', '.join(f'{g:+.1f}' for g in growth)} MB   (median of {runs})")
+    (f0, f1), (b0, b1) = med["frame"], med["floor"]
+    print(f"ratio   PSS start {f0 / b0:6.2f} x    end {f1 / b1:6.2f} x   (frame / floor)")
+
+
+def main():
+    args = sys.argv[1:]
+    if args and args[0] == "idle":
+        idle_frame(int(args[1]) if len(args) > 1 else 3)
+    else:
+        sign_in_screen(int(args[0]) if args else 5)
 
 
 if __name__ == "__main__":

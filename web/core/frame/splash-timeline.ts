@@ -79,3 +79,24 @@ export class SplashTimeline {
     }
   }
 }
+
+export interface Box {
+  left: number;
+  top: number;
+  width: number;
+}
+
+/**
+ * The transform that carries the text at `from` onto the text at `to`, for an element whose own box is
+ * `host`. Boxes are the text's own (a block around a short word can be the whole column wide, and
+ * scaling by that would blow the word up); the origin sits on the text's corner so the scale leaves it
+ * in place. Null when either text is not laid out.
+ */
+export function glideTransform(from: Box, to: Box, host: Box): { origin: string; transform: string } | null {
+  if (from.width <= 0 || to.width <= 0) return null;
+  const scale = to.width / from.width;
+  return {
+    origin: `${from.left - host.left}px ${from.top - host.top}px`,
+    transform: `translate(${to.left - from.left}px, ${to.top - from.top}px) scale(${scale})`,
+  };
+}

@@ -3,7 +3,7 @@ import { useShallow } from '../../kit/store';
 import { WelcomeHero } from '../neon/welcome-hero';
 import { PrefsStore } from '../prefs/prefs-store';
 import { SessionStore } from '../session/session-store';
-import { SplashTimeline, motionMode } from './splash-timeline';
+import { SplashTimeline, glideTransform, motionMode } from './splash-timeline';
 import './start-splash.css';
 
 const reducedMotion = () =>
@@ -33,15 +33,23 @@ function Scene({ lit }: { lit: number }) {
   );
 }
 
+/** The box of an element's text itself, which in a block is narrower than the element. */
+function textBox(el: Element): DOMRect {
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  return range.getBoundingClientRect();
+}
+
 /** Moves `el` from where it is to where `target` is, as a transform that then eases to rest. */
-function flip(el: HTMLElement | null, target: Element | null) {
+function flip(el: HTMLElement | null, target: Element | null, byText = false) {
   if (!el || !target) return;
-  const from = el.getBoundingClientRect();
-  const to = target.getBoundingClientRect();
-  if (from.width === 0 || to.width === 0) return;
-  const scale = to.width / from.width;
-  el.style.transformOrigin = '0 0';
-  el.style.transform = `translate(${to.left - from.left}px, ${to.top - from.top}px) scale(${scale})`;
+  const host = el.getBoundingClientRect();
+  const glide = byText
+    ? glideTransform(textBox(el), textBox(target), host)
+    : glideTransform(host, target.getBoundingClientRect(), host);
+  if (!glide) return;
+  el.style.transformOrigin = glide.origin;
+  el.style.transform = glide.transform;
 }
 
 export function StartSplash({ onDone, fading }: { onDone: (animated: boolean) => void; fading: boolean }) {
@@ -58,7 +66,8 @@ export function StartSplash({ onDone, fading }: { onDone: (animated: boolean) =>
   const doneRef = useRef(onDone);
   doneRef.current = onDone;
   const heroRef = useRef<HTMLDivElement>(null);
-  const brandRef = useRef<HTMLDivElement>(null);
+  const nameRef = useRef<HTMLDivElement>(null);
+  const tagRef = useRef<HTMLDivElement>(null);
 
   const [mode] = useState(() => motionMode(PrefsStore.getState().animations, reducedMotion()));
 
@@ -81,7 +90,9 @@ export function StartSplash({ onDone, fading }: { onDone: (animated: boolean) =>
   useLayoutEffect(() => {
     if (!settling) return;
     flip(heroRef.current, document.querySelector('.auth-stage__hero'));
-    flip(brandRef.current, document.querySelector('.auth-brand'));
+    // The brand's two lines each glide by their text: the splash centres them, the stage may not.
+    flip(nameRef.current, document.querySelector('.auth-brand__name'), true);
+    flip(tagRef.current, document.querySelector('.auth-brand__tag'), true);
   }, [settling]);
 
   const cls = ['start-splash', `start-splash--${mode}`, `start-splash--stage-${stage}`];
@@ -91,9 +102,13 @@ export function StartSplash({ onDone, fading }: { onDone: (animated: boolean) =>
   return (
     <div className={cls.join(' ')}>
       <div className="start-splash__column">
-        <div className="start-splash__brand" ref={brandRef}>
-          <div className="start-splash__name">КИНОЛАД</div>
-          <div className="start-splash__tag">МЕСТО ДЛЯ СВОИХ</div>
+        <div className="start-splash__brand">
+          <div className="start-splash__name" ref={nameRef}>
+            КИНОЛАД
+          </div>
+          <div className="start-splash__tag" ref={tagRef}>
+            МЕСТО ДЛЯ СВОИХ
+          </div>
         </div>
         <Scene lit={Math.max(0, Math.min(3, stage - 1))} />
         <div className="start-splash__hero" ref={heroRef}>

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { fireEvent, render, screen } from '@testing-library/react';
 import { ConfirmDialog } from './confirm-dialog';
 
-function setup(cancelLabel?: string | null) {
+function setup(cancelLabel?: string | null, destructive = true) {
   const onConfirm = vi.fn();
   const onCancel = vi.fn();
   const outer = vi.fn();
@@ -12,7 +12,7 @@ function setup(cancelLabel?: string | null) {
       title="Выйти из аккаунта?"
       confirmLabel="Выйти"
       cancelLabel={cancelLabel}
-      destructive
+      destructive={destructive}
       onConfirm={onConfirm}
       onCancel={onCancel}
     />,
@@ -21,11 +21,39 @@ function setup(cancelLabel?: string | null) {
 }
 
 describe('ConfirmDialog', () => {
-  it('focuses a destructive confirm button and offers "Отмена"', () => {
+  it('opens a destructive question on "Отмена", so Enter, Enter never destroys', () => {
     const t = setup();
     const confirm = screen.getByRole('button', { name: 'Выйти' });
-    expect(document.activeElement).toBe(confirm);
+    const cancel = screen.getByRole('button', { name: 'Отмена' });
+    expect(document.activeElement).toBe(cancel);
     expect(confirm.className).toContain('zeyo-btn--danger');
+    fireEvent.keyDown(cancel, { key: 'Enter' });
+    expect(t.onCancel).toHaveBeenCalledTimes(1);
+    expect(t.onConfirm).not.toHaveBeenCalled();
+    // With the focus lost (a click on the dialog's text), Enter does nothing.
+    cancel.blur();
+    fireEvent.keyDown(document.body, { key: 'Enter' });
+    expect(t.onConfirm).not.toHaveBeenCalled();
+    // Moved to the destructive button on purpose, Enter presses it.
+    confirm.focus();
+    fireEvent.keyDown(confirm, { key: 'Enter' });
+    expect(t.onConfirm).toHaveBeenCalledTimes(1);
+    t.cleanup();
+  });
+
+  it('opens a harmless question on its confirm button, which Enter presses', () => {
+    const t = setup('Отмена', false);
+    const confirm = screen.getByRole('button', { name: 'Выйти' });
+    expect(document.activeElement).toBe(confirm);
+    expect(confirm.className).not.toContain('zeyo-btn--danger');
+    fireEvent.keyDown(document.body, { key: 'Enter' });
+    expect(t.onConfirm).toHaveBeenCalledTimes(1);
+    expect(t.onCancel).not.toHaveBeenCalled();
+    t.cleanup();
+  });
+
+  it('offers "Отмена" by default', () => {
+    const t = setup();
     expect(screen.getByRole('alertdialog', { name: 'Выйти из аккаунта?' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Отмена' }));
     expect(t.onCancel).toHaveBeenCalledTimes(1);
@@ -34,7 +62,8 @@ describe('ConfirmDialog', () => {
 
   it.each([
     ['Escape key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Escape' }), 'cancel'],
-    ['Enter key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Enter' }), 'confirm'],
+    ['Enter key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Enter' }), 'cancel'],
+    ['Enter without cancel', null, (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Enter' }), 'confirm'],
     ['backdrop', 'Отмена', (d: HTMLElement) => fireEvent.mouseDown(d.parentElement!), 'cancel'],
     ['Escape without cancel', null, (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Escape' }), 'confirm'],
     ['backdrop without cancel', null, (d: HTMLElement) => fireEvent.mouseDown(d.parentElement!), 'confirm'],

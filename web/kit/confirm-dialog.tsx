@@ -28,6 +28,8 @@ export function ConfirmDialog({
   onCancel,
 }: ConfirmDialogProps) {
   const confirmRef = useRef<HTMLButtonElement>(null);
+  const cancelRef = useRef<HTMLButtonElement>(null);
+  const dialogRef = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const textId = useId();
   const hasCancel = cancelLabel !== null;
@@ -36,20 +38,25 @@ export function ConfirmDialog({
   const latest = useRef({ dismiss, onConfirm });
   latest.current = { dismiss, onConfirm };
 
+  // A destructive question starts on the way out, so a quick Enter (or a second one) never destroys.
+  const startOnCancel = !!destructive && hasCancel;
   useEffect(() => {
-    confirmRef.current?.focus({ preventScroll: true });
+    (startOnCancel ? cancelRef : confirmRef).current?.focus({ preventScroll: true });
     return pushOverlayKeys((e) => {
       if (e.key === 'Escape') {
         latest.current.dismiss();
         return true;
       }
       if (e.key === 'Enter' && !e.isComposing) {
-        latest.current.onConfirm();
+        // Enter presses the focused button; with the focus elsewhere, only a harmless question confirms.
+        const focused = document.activeElement;
+        if (focused instanceof HTMLButtonElement && dialogRef.current?.contains(focused)) focused.click();
+        else if (!startOnCancel) latest.current.onConfirm();
         return true;
       }
       return false;
     });
-  }, []);
+  }, [startOnCancel]);
 
   return createPortal(
     <div
@@ -59,6 +66,7 @@ export function ConfirmDialog({
       }}
     >
       <div
+        ref={dialogRef}
         className="zeyo-dialog"
         role="alertdialog"
         aria-modal="true"
@@ -75,11 +83,21 @@ export function ConfirmDialog({
         )}
         <div className="zeyo-dialog__actions">
           {hasCancel && (
-            <Button variant="ghost" onClick={dismiss}>
+            <Button
+              ref={cancelRef}
+              variant="ghost"
+              className={startOnCancel ? 'zeyo-dialog__first' : undefined}
+              onClick={dismiss}
+            >
               {cancelLabel}
             </Button>
           )}
-          <Button ref={confirmRef} danger={destructive} onClick={onConfirm}>
+          <Button
+            ref={confirmRef}
+            danger={destructive}
+            className={startOnCancel ? undefined : 'zeyo-dialog__first'}
+            onClick={onConfirm}
+          >
             {confirmLabel}
           </Button>
         </div>

@@ -131,6 +131,9 @@ test('theme and accent apply at once and survive a reload; dialogs keep the focu
   await signOut.focus();
   await signOut.press('Enter');
   const dialog = page.getByRole('alertdialog', { name: 'Выйти из аккаунта?' });
+  // A destructive question opens on the cancel button.
+  await expect(dialog.getByRole('button', { name: 'Отмена' })).toBeFocused();
+  await page.keyboard.press('Tab');
   await expect(dialog.getByRole('button', { name: 'Выйти' })).toBeFocused();
   await page.keyboard.press('Tab');
   await expect(dialog.getByRole('button', { name: 'Отмена' })).toBeFocused();

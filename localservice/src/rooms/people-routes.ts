@@ -1,4 +1,3 @@
-import { randomBytes } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest, HttpError, notFound } from '../http-errors.ts';
@@ -7,6 +6,7 @@ import { bodySchema, checkDisplayName, codeParams, codeUserParams, userIdField }
 import { roomNews } from './announce.ts';
 import { caller, entrant, host, insider, nameInRoom } from './room-access.ts';
 import { voiceToken } from './rules.ts';
+import { runningVoiceServer, stopVoiceServer, voiceKeysOf, voiceServerOf } from '../voice/service.ts';
 import { banUser, joinRoom, membership, participantsJson, removeParticipant, setRights } from './store.ts';
 
 // The people of a room: joining and leaving, the host's rights, removals and bans, and voice.
@@ -22,15 +22,9 @@ interface PermissionsBody {
 
 type UserParams = { Params: { code: string; user: string } };
 
-/** The voice server's keys for this run; its address stands in until a voice server runs beside us. */
-const voiceKeys = new WeakMap<AppContext, { apiKey: string; secret: string }>();
-function voiceKeysOf(ctx: AppContext) {
-  let keys = voiceKeys.get(ctx);
-  if (!keys) {
-    keys = { apiKey: 'zeyo-local', secret: randomBytes(32).toString('base64url') };
-    voiceKeys.set(ctx, keys);
-  }
-  return keys;
+/** Someone out of the room is out of its voice at once, not when their token runs out. */
+function endVoice(ctx: AppContext, room: string, user: string): void {
+  void runningVoiceServer(ctx)?.then((voice) => voice.remove(room, user));
 }
 
 export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
@@ -39,6 +33,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
   const participants = (code: string) => participantsJson(db, code, ctx.origin);
   // Microphones the host turned off, per room, until their owner comes back to voice with a new token.
   const muted = new Map<string, Set<string>>();
+  app.addHook('onClose', async () => stopVoiceServer(ctx));
 
   app.post<{ Params: { code: string }; Body: { display_name: string; avatar_url?: string | null } }>(
     '/zeyo-api/rooms/:code/participants',
@@ -87,6 +82,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
         throw notFound(NO_SUCH_PARTICIPANT);
       }
       removeParticipant(db, room.code, target);
+      endVoice(ctx, room.code, target);
       news.system(room.code, `${nameInRoom(gone, null)} выходит из комнаты`);
       news.participants(room.code);
       news.recheck(room.code);
@@ -131,6 +127,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       if (!account) throw notFound('Нет такого пользователя.');
       const inside = membership(db, room.code, target);
       banUser(db, room.code, target, user.id, ctx.now());
+      endVoice(ctx, room.code, target);
       if (inside) news.system(room.code, `${nameInRoom(inside, account.name)} выходит из комнаты`);
       news.participants(room.code);
       news.recheck(room.code);
@@ -145,6 +142,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       const { user, room, member } = insider(db, req);
       muted.get(room.code)?.delete(user.id);
       const { apiKey, secret } = voiceKeysOf(ctx);
+      const voice = await voiceServerOf(ctx);
       const grant = {
         identity: user.id,
         name: nameInRoom(member, user.name),
@@ -152,7 +150,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
         nowS: Math.floor(ctx.now().getTime() / 1000),
       };
       return {
-        url: `${ctx.origin.replace(/^http/, 'ws')}/zeyo-voice`,
+        url: voice.url,
         token: voiceToken(grant, apiKey, secret),
       };
     },
@@ -169,6 +167,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       if (!set) muted.set(room.code, (set = new Set()));
       const already = set.has(target.user_id);
       set.add(target.user_id);
+      (await runningVoiceServer(ctx))?.mute(room.code, target.user_id);
       return { muted: !already };
     },
   );

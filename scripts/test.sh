@@ -2,7 +2,7 @@
 # Runs every suite; keeps going after a failure so one run shows everything, then fails if any failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-suites=(lint web localservice shell windows e2e)
+suites=(lint web localservice shell windows voice e2e)
 failed=()
 passed=0
 start=$(date +%s)

@@ -148,4 +148,20 @@ describe('rooms section', () => {
     expect(screen.queryByRole('alert')).toBeNull();
     expect(port.getState().error).toBeNull();
   });
+
+  it('clears a failed join when the section is left, and when a card starts another join', async () => {
+    const failed = 'Не удалось войти в комнату. Комната не найдена.';
+    port.setState({ error: failed });
+    const first = render(<RoomsSection />);
+    await settle();
+    first.unmount();
+    expect(port.getState().error).toBeNull();
+
+    port.setState({ error: failed });
+    render(<RoomsSection />);
+    await settle();
+    expect(screen.getByRole('alert').textContent).toBe(failed);
+    fireEvent.click(within(screen.getByRole('article', { name: 'Клипы' })).getByRole('button'));
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
 });

@@ -21,6 +21,8 @@ function useJoin(): [busy: boolean, join: (code: string) => void] {
   const [busy, setBusy] = useState(false);
   const join = (code: string) => {
     if (busy || !code) return;
+    // The last failure spoke of another attempt; this one reports its own.
+    if (roomPort().current().error) roomPort().setError(null);
     setBusy(true);
     void roomPort()
       .join(code)
@@ -132,6 +134,13 @@ export function RoomsSection() {
   const load = RoomListStore((s) => s.load);
   const refreshing = RoomListStore((s) => s.loading);
   useEffect(() => void load(), [load]);
+  // A failed join belongs to this visit of the section: coming back later starts clean.
+  useEffect(
+    () => () => {
+      if (roomPort().current().error) roomPort().setError(null);
+    },
+    [],
+  );
   return (
     <div className="rooms-list">
       <div className="rooms-list__bar">

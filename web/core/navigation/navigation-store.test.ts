@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { createNavigationStore, navigationTitle } from './navigation-store';
+import { defineStore } from '../../kit/store';
+import { createNavigationStore, navigationTitle, startAfreshForAnotherUser } from './navigation-store';
 import { type Page, pageTitle, sectionTitle } from './pages';
 
 let NavigationStore = createNavigationStore();
@@ -49,5 +50,33 @@ describe('NavigationStore', () => {
   it('falls back to the brand for an unknown section id', () => {
     expect(sectionTitle('groups')).toBe('Группы');
     expect(sectionTitle('nowhere')).toBe('Кинолад');
+  });
+});
+
+describe('another user signing in', () => {
+  it('starts on the default section; the same user coming back keeps the place', () => {
+    const nav = createNavigationStore();
+    const session = defineStore<{ user: { id: string } | null }>(() => ({ user: { id: 'cached' } }));
+    const stop = startAfreshForAnotherUser(session, nav);
+    const away = () => {
+      nav.getState().selectSection('settings');
+      nav.getState().push({ kind: 'search' });
+    };
+    const at = () => [nav.getState().section, nav.getState().stack.length];
+
+    session.setState({ user: { id: 'anya' } }); // the restored session's real user
+    away();
+    session.setState({ user: null });
+    session.setState({ user: { id: 'anya' } });
+    expect(at()).toEqual(['settings', 1]);
+
+    session.setState({ user: null });
+    session.setState({ user: { id: 'mark' } });
+    expect(at()).toEqual(['rooms', 0]);
+
+    stop();
+    away();
+    session.setState({ user: { id: 'liza' } });
+    expect(at()).toEqual(['settings', 1]);
   });
 });

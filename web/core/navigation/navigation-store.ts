@@ -11,11 +11,15 @@ export interface NavigationState {
   push(page: Page): void;
   /** Removes the top page; false when there was none. */
   pop(): boolean;
+  /** Back to where a fresh start opens: the default section, no pages. */
+  reset(): void;
 }
+
+const START_SECTION: SectionId = 'rooms';
 
 export const createNavigationStore = (): Store<NavigationState> =>
   defineStore<NavigationState>((set, get) => ({
-    section: 'rooms',
+    section: START_SECTION,
     stack: [],
     direction: 'none',
     selectSection: (id) => set({ section: id, stack: [], direction: 'none' }),
@@ -26,7 +30,30 @@ export const createNavigationStore = (): Store<NavigationState> =>
       set({ stack: stack.slice(0, -1), direction: 'pop' });
       return true;
     },
+    reset: () => set({ section: START_SECTION, stack: [], direction: 'none' }),
   }));
+
+/** Who is signed in, as far as navigation cares. */
+export interface SignedInUser {
+  getState(): { user: { id: string } | null };
+  subscribe(listener: (s: { user: { id: string } | null }) => void): () => void;
+}
+
+/**
+ * Someone else signing in starts on the default section instead of the previous user's place. The
+ * placeholder of a restored session (`cached`) is not a person yet; the same user signing back in keeps
+ * where they were.
+ */
+export function startAfreshForAnotherUser(session: SignedInUser, navigation: Store<NavigationState>): () => void {
+  const person = (id: string | undefined) => (id && id !== 'cached' ? id : null);
+  let last = person(session.getState().user?.id);
+  return session.subscribe((s) => {
+    const id = person(s.user?.id);
+    if (!id || id === last) return;
+    if (last !== null) navigation.getState().reset();
+    last = id;
+  });
+}
 
 export const NavigationStore = createNavigationStore();
 

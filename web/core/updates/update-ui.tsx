@@ -37,8 +37,8 @@ export function UpdateButton({ store = UpdatesStore }: Props) {
       return <div className="update-banner">Устанавливаем — приложение перезапустится</div>;
     case 'error':
       return (
-        <div className="update-banner update-banner--error">
-          <span>{s.message}</span>
+        <div className="update-banner update-banner--error" role="alert">
+          <span title={s.message}>{s.message}</span>
           <Button variant="ghost" onClick={check}>
             Повторить
           </Button>

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { fakeShell, type Answer } from '../test-support/fake-shell';
 import { platform } from '../platform';
 import { fakeRoomPort } from '../test-support/fake-room';
@@ -294,7 +294,12 @@ describe('controls', () => {
     shell.answers.updater_check = () => Promise.reject(new Error('offline'));
     await checkForUpdate();
     render(<UpdateButton />);
-    expect(screen.getByText('Не удалось проверить обновления')).toBeTruthy();
+    // Said as an error, with the whole sentence at hand when the toolbar shortens it.
+    const alert = screen.getByRole('alert');
+    expect(alert.className).toContain('update-banner--error');
+    expect(within(alert).getByTitle('Не удалось проверить обновления').textContent).toBe(
+      'Не удалось проверить обновления',
+    );
     shell.answers.updater_check = () => null;
     fireEvent.click(screen.getByText('Повторить'));
     await settle();

@@ -1,12 +1,13 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from './db/index.ts';
-import { addQueueItem, currentItem, setCurrent } from './rooms/media-store.ts';
+import { addMessage, recentMessages } from './rooms/chat-store.ts';
+import { addQueueItem, currentItem, playbackState, savePlayback, setCurrent } from './rooms/media-store.ts';
 import { findRoom } from './rooms/store.ts';
 
 // A small demo world so a newcomer has someone to watch with. Each step runs once per data file:
 // accounts deleted later stay deleted.
 
-const SEED_VERSION = '2';
+const SEED_VERSION = '3';
 
 export interface DemoUser {
   id: string;
@@ -94,14 +95,54 @@ export function demoAvatarSvg(u: DemoUser): string {
 export function seedDemoWorld(db: Db, now: Date): void {
   const done = db.prepare("SELECT value FROM meta WHERE key = 'seed_version'").get() as
     { value: string } | undefined;
-  if (done?.value === SEED_VERSION) return;
-  db.transaction(() => {
-    if (done === undefined) seedPeopleAndRoom(db, now);
-    seedDemoClip(db);
-    db.prepare(
-      "INSERT INTO meta (key, value) VALUES ('seed_version', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-    ).run(SEED_VERSION);
-  })();
+  if (done?.value !== SEED_VERSION) {
+    db.transaction(() => {
+      if (done === undefined) seedPeopleAndRoom(db, now);
+      seedDemoClip(db);
+      seedDemoChat(db, now);
+      db.prepare(
+        "INSERT INTO meta (key, value) VALUES ('seed_version', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+      ).run(SEED_VERSION);
+    })();
+  }
+  playDemoRoom(db, now);
+}
+
+/** A few words in the demo room's chat, so a first visit sees a room in use. */
+function seedDemoChat(db: Db, now: Date): void {
+  if (!findRoom(db, DEMO_ROOM.code) || recentMessages(db, DEMO_ROOM.code).length > 0) return;
+  const lines: [string, string, number][] = [
+    ['demo-anya', 'Всем привет! Запускаю ролик, устраивайтесь поудобнее 🍿', 6],
+    ['demo-mark', 'Привет! Я с чаем, можно начинать', 5],
+    ['demo-anya', 'Если кто-то отстаёт — напишите, подождём', 4],
+    ['demo-mark', 'Звук отличный 👍', 2],
+  ];
+  for (const [userId, text, minutesAgo] of lines) {
+    const name = DEMO_USERS.find((u) => u.id === userId)!.name;
+    addMessage(
+      db,
+      DEMO_ROOM.code,
+      { user_id: userId, display_name: name, text, type: 'user', wire_payload: null, reply_to_id: null },
+      new Date(now.getTime() - minutesAgo * 60_000),
+    );
+  }
+}
+
+/**
+ * The demo room is playing whenever the service starts: a paused demo clip starts again from the
+ * beginning, so a first visit lands in a room that plays.
+ */
+function playDemoRoom(db: Db, now: Date): void {
+  const item = findRoom(db, DEMO_ROOM.code) ? currentItem(db, DEMO_ROOM.code) : null;
+  if (item?.source_value !== DEMO_ROOM.clip) return;
+  const nowMs = now.getTime();
+  if (playbackState(db, DEMO_ROOM.code, nowMs).is_playing) return;
+  savePlayback(
+    db,
+    DEMO_ROOM.code,
+    { is_playing: true, anchor_position_ms: 0, anchor_updated_at_ms: nowMs },
+    null,
+  );
 }
 
 function seedPeopleAndRoom(db: Db, now: Date): void {

@@ -157,7 +157,7 @@ class Evening {
       participant_ids: members,
       video: { title: 'Маяк, полная версия', source_value: 'https://cdn.example.org/mayak.mp4' },
     });
-    assert.equal(made.status, 200, made.text);
+    assert.equal(made.status, 200, JSON.stringify(made.json));
     const media = (await this.call('demo-anya', 'GET', `rooms/${code}`)).json.current_media.id;
     await this.call('demo-anya', 'POST', `rooms/${code}/media/${media}/duration`, {
       duration_seconds: lengthSeconds,
@@ -389,7 +389,7 @@ describe('evenings and their card', () => {
   it('draws room names with %, : and quotes as typed', async () => {
     const render = async (roomName: string) => {
       const made = await control(e.svc, 'evenings', { user_id: 'demo-liza', room_name: roomName });
-      assert.equal(made.status, 201, made.text);
+      assert.equal(made.status, 201, JSON.stringify(made.json));
       const got = await cardBytes('demo-liza', made.json.id);
       assert.equal(got.status, 200, `${roomName}: ${got.body.toString().slice(0, 200)}`);
       assert.equal(jpegInfo(got.body).codec_name, 'mjpeg');

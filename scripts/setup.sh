@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
-# Installs every system and npm dependency the project needs. Quiet and quick when all is there.
+# Installs the system and npm dependencies the project needs. Quiet and quick when all is there.
+# Arguments name the package lists of scripts/apt/ to install (`bash scripts/setup.sh base shell web`,
+# what `make run` needs); without any, every list (what `make test` needs, Wine and mingw included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+lists=()
+if (($#)); then
+  for name in "$@"; do
+    [[ -f "scripts/apt/$name.txt" ]] || { echo "setup: no package list scripts/apt/$name.txt" >&2; exit 2; }
+    lists+=("scripts/apt/$name.txt")
+  done
+else
+  lists=(scripts/apt/*.txt)
+fi
+
 want=()
-for f in scripts/apt/*.txt; do
+for f in "${lists[@]}"; do
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     want+=("$pkg")

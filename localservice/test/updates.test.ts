@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import { after, before, describe, it } from 'node:test';
 import { api, call, startTestService, type TestService } from './helpers.ts';
 
@@ -17,6 +18,7 @@ describe('update feed and files', () => {
     assert.equal(res.status, 200);
     assert.equal(res.json.version, '0.1.51');
     assert.ok(res.json.platforms['windows-x86_64']);
+    assert.ok(res.json.platforms['linux-x86_64']);
   });
 
   it('serves the release a test sets, with and without a length', async () => {
@@ -44,11 +46,44 @@ describe('update feed and files', () => {
     assert.equal(missing.status, 404);
   });
 
+  it('serves a trickling and an endless file for tests of bounded downloads', async () => {
+    const set = await setRelease({
+      feed: null,
+      files: {
+        'slow.deb': { body_base64: '', serve: 'trickle', interval_ms: 100 },
+        'endless.deb': { body_base64: '', serve: 'endless' },
+      },
+    });
+    assert.equal(set.status, 204);
+    // Reads until `enough` bytes came; answers how many came and how long it took.
+    const read = (name: string, enough: number) =>
+      new Promise<{ got: number; ms: number; length: string | undefined }>((resolve, reject) => {
+        const started = Date.now();
+        const req = http.get(`${svc.origin}/zeyo-win/files/${name}`, { agent: false }, (res) => {
+          let got = 0;
+          res.on('data', (chunk: Buffer) => {
+            got += chunk.length;
+            if (got < enough) return;
+            req.destroy();
+            resolve({ got, ms: Date.now() - started, length: res.headers['content-length'] });
+          });
+          res.on('end', () => reject(new Error(`${name} ended after ${got} bytes`)));
+        });
+        req.on('error', (e) => reject(e));
+      });
+    const slow = await read('slow.deb', 4);
+    assert.ok(slow.ms >= 250, `four bytes took ${slow.ms} ms`);
+    assert.equal(slow.length, undefined);
+    const endless = await read('endless.deb', 4 << 20);
+    assert.ok(endless.got >= 4 << 20);
+  });
+
   it('takes releases only with the test key and only well-formed ones', async () => {
     const cases: [unknown, string, number][] = [
       [{ feed: null }, 'wrong', 403],
       [{ feed: 'text' }, svc.secret, 400],
       [{ feed: null, files: { '../x': { body_base64: '' } } }, svc.secret, 400],
+      [{ feed: null, files: { x: { body_base64: '', serve: 'slowly' } } }, svc.secret, 400],
     ];
     for (const [body, secret, status] of cases) {
       assert.equal((await setRelease(body, secret)).status, status, JSON.stringify(body));

@@ -1,11 +1,25 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';
-import { FILE_NAME, releaseOf } from './release.ts';
+import { FILE_NAME, releaseOf, type Serving } from './release.ts';
 
 interface ReleaseBody {
   feed: Record<string, unknown> | null;
-  files?: Record<string, { body_base64: string; omit_length?: boolean }>;
+  files?: Record<
+    string,
+    {
+      body_base64: string;
+      omit_length?: boolean;
+      serve?: 'whole' | 'trickle' | 'endless';
+      interval_ms?: number;
+    }
+  >;
+}
+
+function servingOf(serve: string | undefined, intervalMs: number | undefined): Serving {
+  if (serve === 'trickle') return { mode: 'trickle', intervalMs: intervalMs ?? 200 };
+  if (serve === 'endless') return { mode: 'endless' };
+  return { mode: 'whole' };
 }
 
 /** Puts a release in place: the feed's answer and the files it points at. */
@@ -22,7 +36,12 @@ export function registerUpdateTestRoutes(app: FastifyInstance, ctx: AppContext):
               type: 'object',
               propertyNames: { pattern: FILE_NAME.source },
               additionalProperties: bodySchema(
-                { body_base64: { type: 'string' }, omit_length: { type: 'boolean' } },
+                {
+                  body_base64: { type: 'string' },
+                  omit_length: { type: 'boolean' },
+                  serve: { enum: ['whole', 'trickle', 'endless'] },
+                  interval_ms: { type: 'integer', minimum: 1, maximum: 600000 },
+                },
                 ['body_base64'],
               ),
             },
@@ -37,7 +56,11 @@ export function registerUpdateTestRoutes(app: FastifyInstance, ctx: AppContext):
       release.files = new Map(
         Object.entries(req.body.files ?? {}).map(([name, f]) => [
           name,
-          { body: Buffer.from(f.body_base64, 'base64'), omitLength: f.omit_length ?? false },
+          {
+            body: Buffer.from(f.body_base64, 'base64'),
+            omitLength: f.omit_length ?? false,
+            serving: servingOf(f.serve, f.interval_ms),
+          },
         ]),
       );
       return reply.code(204).send();

@@ -94,5 +94,41 @@ TEST_F(CloseToTrayTest, WithTheFlagOffTheLastWindowClosesAndTheRunLoopEndsWithZe
   EXPECT_EQ(system_.find("main"), nullptr);
 }
 
+TEST_F(CloseToTrayTest, WithTheFlagOffAnotherOpenWindowKeepsTheRunUntilItClosesToo) {
+  LinuxWindow* main = open("main");
+  context_.state.close_to_tray = false;
+  // A window of the shell's own, built outside the window system as the picker and the login window are.
+  GtkWidget* picker = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(picker);
+  struct Seen {
+    LinuxWindowSystem* system;
+    GtkWidget* picker;
+    bool main_gone_while_running = false;
+  } seen{&system_, picker};
+  system_.post([&] { gtk_window_close(main->gtk_window()); });
+  const guint check = g_timeout_add(
+      200,
+      +[](gpointer data) -> gboolean {
+        auto* s = static_cast<Seen*>(data);
+        if (s->system->find("main")) return G_SOURCE_CONTINUE;
+        s->main_gone_while_running = true;
+        gtk_widget_destroy(s->picker);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
+  const guint guard = g_timeout_add_seconds(
+      15, +[](gpointer system) -> gboolean {
+        static_cast<LinuxWindowSystem*>(system)->quit(1);
+        return G_SOURCE_REMOVE;
+      }, &system_);
+  EXPECT_EQ(system_.run(), 0);
+  g_source_remove(guard);
+  if (!seen.main_gone_while_running) {
+    g_source_remove(check);
+    gtk_widget_destroy(picker);
+  }
+  EXPECT_TRUE(seen.main_gone_while_running) << "the run ended while the other window was still open";
+}
+
 }  // namespace
 }  // namespace zeyo::linux_platform

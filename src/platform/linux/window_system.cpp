@@ -1,5 +1,6 @@
 #include "platform/linux/window_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,24 @@ void paint_background(GtkWidget* window, platform::Rgb c) {
   gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// Windows the shell opens outside this system (the picker, the VK login window) still count as open: the run
+// ends only when the last shown one is gone.
+std::vector<GtkWidget*> shown_toplevels() {
+  // By name: the X11 header that declares it defines macros (Status) that clash with ours.
+  const GType plug = g_type_from_name("GtkPlug");
+  std::vector<GtkWidget*> shown;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    // A tray icon docked the old way is a plug window: not one the user closes.
+    if (gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL && !GTK_IS_OFFSCREEN_WINDOW(w) &&
+        !(plug && G_TYPE_CHECK_INSTANCE_TYPE(w, plug)) && gtk_widget_get_visible(w))
+      shown.push_back(w);
+  }
+  g_list_free(all);
+  return shown;
 }
 
 void set_default_icon(const assets::AssetTable& table) {
@@ -150,7 +169,10 @@ Status LinuxWindowSystem::start() {
   return Status::success();
 }
 
-LinuxWindowSystem::~LinuxWindowSystem() { windows_.clear(); }
+LinuxWindowSystem::~LinuxWindowSystem() {
+  windows_.clear();
+  for (GtkWidget* w : watched_) g_signal_handlers_disconnect_by_data(w, this);
+}
 
 Result<platform::Window*> LinuxWindowSystem::create_window(const platform::WindowOptions& options) {
   if (auto started = start(); !started) return error(started.error());
@@ -189,7 +211,26 @@ void LinuxWindowSystem::close_window(const std::string& label) {
   auto it = windows_.find(label);
   if (it == windows_.end()) return;
   windows_.erase(it);
-  if (windows_.empty()) quit(0);
+  end_if_no_window_left();
+}
+
+void LinuxWindowSystem::end_if_no_window_left() {
+  if (!windows_.empty() || quit_requested_) return;
+  const auto others = shown_toplevels();
+  if (others.empty()) return quit(0);
+  // Look again whenever one of them closes or hides.
+  for (GtkWidget* w : others) {
+    if (std::find(watched_.begin(), watched_.end(), w) != watched_.end()) continue;
+    watched_.push_back(w);
+    auto gone = +[](GtkWidget* widget, gpointer self) {
+      auto* system = static_cast<LinuxWindowSystem*>(self);
+      std::erase(system->watched_, widget);
+      g_signal_handlers_disconnect_by_data(widget, system);
+      system->post([system] { system->end_if_no_window_left(); });
+    };
+    g_signal_connect(w, "destroy", G_CALLBACK(gone), this);
+    g_signal_connect(w, "hide", G_CALLBACK(gone), this);
+  }
 }
 
 void LinuxWindowSystem::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {

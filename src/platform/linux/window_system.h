@@ -86,6 +86,8 @@ class LinuxWindowSystem : public platform::WindowSystem {
   static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer self);
   static void on_view_close(WebKitWebView* view, gpointer self);
   void close_window(const std::string& label);
+  // With none of ours left, ends the run unless another top-level window is still shown.
+  void end_if_no_window_left();
   Status start();
 
   Options options_;
@@ -94,6 +96,7 @@ class LinuxWindowSystem : public platform::WindowSystem {
   GObjectPtr<WebKitSettings> settings_;
   std::map<std::string, std::unique_ptr<LinuxWindow>, std::less<>> windows_;
   std::vector<ViewExtension*> extensions_;
+  std::vector<GtkWidget*> watched_;  // other windows whose closing ends the run
   std::function<bool(platform::Window&)> close_handler_;
   struct LoopUnref {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }

@@ -20,6 +20,8 @@ export interface ZeyoBridge {
   emit(event: string, payload?: unknown, target?: string): Promise<void>;
   readonly serviceOrigin: string;
   readonly windowLabel: string;
+  /** The operating system the shell runs on ("linux"); absent from shells that do not say. */
+  readonly system?: string;
 }
 
 declare global {

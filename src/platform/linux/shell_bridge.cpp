@@ -138,7 +138,8 @@ void ShellBridge::attach(const ViewContext& ctx) {
                        {"serviceOrigin", options_.service_origin},
                        {"windowLabel", ctx.window_label},
                        {"appOrigin", options_.app_origin},
-                       {"handler", kHandler}};
+                       {"handler", kHandler},
+                       {"system", "linux"}};
   std::string bridge(page_scripts::bridge_js);
   const std::string token = "(ZEYO_CONFIG)";
   std::string config_text = config.dump();

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { PrefsStore, usePrefs } from '../prefs/prefs-store';
 import { Card, SwitchRow } from '../settings/card';
 import { isAutostartEnabled, setAutostart } from './tray';
+import { systemTexts } from '../platform/system-names';
 import './system-page.css';
 
 export const AUTOSTART_ERROR = 'Не удалось изменить автозапуск. Попробуй ещё раз.';
@@ -56,7 +57,7 @@ export function SystemPage() {
           onChange={(v) => PrefsStore.getState().update({ closeToTray: v })}
         />
         <SwitchRow
-          label="Запускать вместе с Windows"
+          label={systemTexts().autostart}
           text="Приложение откроется сразу в трее — без окна посреди рабочего стола."
           checked={autostart}
           disabled={busy}

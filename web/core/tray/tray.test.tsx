@@ -111,6 +111,15 @@ describe('settings page "Запуск и трей"', () => {
     expect(autostartSwitch()).toHaveProperty('disabled', false);
   });
 
+  it('names the system instead of Windows in the Linux shell', async () => {
+    window.__ZEYO_BRIDGE__ = { ...window.__ZEYO_BRIDGE__!, system: 'linux' };
+    shell.answers.autostart_is_enabled = () => true;
+    render(<SystemPage />);
+    await settle();
+    expect(screen.getByRole('switch', { name: 'Запускать вместе с системой' })).toBeTruthy();
+    expect(screen.queryByText(/Windows/)).toBeNull();
+  });
+
   it('an error when asking counts as off', async () => {
     shell.answers.autostart_is_enabled = () => {
       throw new Error('cannot read');

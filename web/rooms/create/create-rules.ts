@@ -8,6 +8,7 @@ import {
   parseWebLink,
   sourceLabel,
 } from '../players/links';
+import { systemTexts } from '../../core/platform/system-names';
 
 export const NAME_MAX = 100;
 export const DESCRIPTION_MAX = 280;
@@ -40,8 +41,7 @@ export interface LinkReading {
 
 export const BAD_LINK = 'Нужна полная ссылка на видео — вместе с https://';
 export const PICKED = ' — видео выбрано';
-export const NO_PLAYER_HERE =
-  ' — на Windows такое видео пока не играет, но на телефоне и Mac комната откроется';
+export const NO_PLAYER_HERE = systemTexts().noPlayerHere;
 
 export const cut = (text: string, max: number): string => [...text].slice(0, max).join('');
 export const charCount = (text: string): number => [...text].length;

@@ -1,4 +1,5 @@
 // The room as the player host sees it, and which player a room's link needs.
+import { systemTexts } from '../../core/platform/system-names';
 import { roomChatView } from '../chat/chat-view';
 import { canControl, roomMediaLink } from '../derived';
 import { buildEmbed, directPlayable } from '../players/links';
@@ -7,7 +8,7 @@ import type { RoomStoreApi } from '../room-store';
 import type { HostRoom } from './host-core';
 
 export const NO_VIDEO = 'В комнате пока нет видео — включите его с телефона.';
-export const UNSUPPORTED = 'Этот источник Windows пока не открывает — смотрите его с телефона.';
+export const UNSUPPORTED = systemTexts().unsupportedSource;
 
 export type PlayerChoice =
   | { kind: 'none' }

@@ -8,6 +8,8 @@ export type SidePanel = { kind: 'people'; tab: PeopleTab } | { kind: 'notes' } |
 export interface RoomScreenState {
   cinema: boolean;
   panel: SidePanel;
+  /** The host's timer menu under its tile. */
+  timerMenu: boolean;
   setCinema(on: boolean): void;
   toggleCinema(): void;
   /** Opens the participants panel on a tab; opening one panel closes the others. */
@@ -15,6 +17,7 @@ export interface RoomScreenState {
   /** Opens the panel, or closes it when it is already the open one. */
   togglePanel(kind: 'notes' | 'discover'): void;
   closePanel(): void;
+  setTimerMenu(open: boolean): void;
   /** Back to the plain screen, for the next room. */
   reset(): void;
 }
@@ -23,12 +26,15 @@ export const createRoomScreenStore = (): Store<RoomScreenState> =>
   defineStore<RoomScreenState>((set, get) => ({
     cinema: false,
     panel: null,
-    setCinema: (on) => set({ cinema: on }),
-    toggleCinema: () => set({ cinema: !get().cinema }),
+    timerMenu: false,
+    // The tiles go away in cinema mode, and the menu with them; which panel is open is kept.
+    setCinema: (on) => set(on ? { cinema: true, timerMenu: false } : { cinema: false }),
+    toggleCinema: () => get().setCinema(!get().cinema),
     openPeople: (tab) => set({ panel: { kind: 'people', tab } }),
     togglePanel: (kind) => set({ panel: get().panel?.kind === kind ? null : { kind } }),
     closePanel: () => set({ panel: null }),
-    reset: () => set({ cinema: false, panel: null }),
+    setTimerMenu: (open) => set({ timerMenu: open }),
+    reset: () => set({ cinema: false, panel: null, timerMenu: false }),
   }));
 
 export const RoomScreenStore = createRoomScreenStore();

@@ -44,3 +44,16 @@ export const clockField = (at: number): string => {
 /** The countdown the menu offers to call off, or null. */
 export const cancellable = (countdownMs: number | null, now: number): number | null =>
   countdownMs !== null && countdownMs - now > CANCEL_ABOVE_MS ? countdownMs : null;
+
+/** "Отсчёт сейчас": the start on the service clock. */
+export const startNowTarget = (serverNow: number): number => serverNow + START_NOW_AHEAD_MS;
+
+/**
+ * The start of a session typed as this computer's wall time, on the service clock; the countdown's
+ * banner turns it back the same way, so everyone sees the time the host typed.
+ */
+export function plannedStart(field: string, serverNow: number, localNow: number): number | null {
+  const t = parseClockField(field);
+  if (!t) return null;
+  return sessionTarget(t.hours, t.minutes, localNow) + (serverNow - localNow);
+}

@@ -1,0 +1,34 @@
+// "Что посмотрим?" beside the chat. The deck that fills it comes with the discover screens; until
+// then the panel says so instead of standing empty.
+import { useEffect } from 'react';
+import { EmptyState, IconButton } from '../../kit';
+import { pushOverlayKeys } from '../../kit/overlay-keys';
+import { RoomScreenStore } from './screen-store';
+
+export function DiscoverPanel() {
+  const close = () => RoomScreenStore.getState().closePanel();
+  useEffect(
+    () =>
+      pushOverlayKeys((e) => {
+        if (e.key !== 'Escape') return false;
+        RoomScreenStore.getState().closePanel();
+        return true;
+      }),
+    [],
+  );
+  return (
+    <section className="room-panel" aria-label="Что посмотрим?">
+      <div className="room-panel__head">
+        <h2 className="room-panel__title">Что посмотрим?</h2>
+        <IconButton icon="close" label="Закрыть — Esc" onClick={close} />
+      </div>
+      <div className="room-panel__body room-panel__body--center">
+        <EmptyState
+          picture="search"
+          title="Подборка скоро появится"
+          text="Здесь можно будет листать фильмы вместе и находить то, что понравится всем."
+        />
+      </div>
+    </section>
+  );
+}

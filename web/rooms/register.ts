@@ -2,22 +2,23 @@
 // room screen fills its slot, and at start the channel learns about the network and the page's
 // visibility.
 import { onConnectivityRestored } from '../core/api';
-import { FrameSlots } from '../core/frame/frame-slots';
+import { addFrameTask, FrameSlots, registerOverlay } from '../core/frame/frame-slots';
 import { provideRoomPort, type RoomPort, type RoomView } from '../core/frame/room-port';
 import { addStartTask } from '../core/frame/start';
 import { registerPageView, registerSectionView } from '../core/plug-in';
+import { lazyView } from '../kit/lazy-view';
 import { once } from '../kit/once';
 import { roomChannel, type RoomChannel } from './channel/room-channel';
 import { RoomStore, type RoomState, type RoomStoreApi } from './room-store';
-import { RoomScreen } from './screen/room-screen';
 import { RoomScreenStore } from './screen/screen-store';
-import { CreateRoomPage } from './create/create-page';
 import { RoomListStore } from './list/list-store';
-import { RoomsSection } from './list/rooms-section';
+import { EveningCardDialog } from './evening/evening-card';
+import { flushWatchedWhileShown, WatchVerdictStore } from './leave/app-leave';
+import { WatchQuestionDialog } from './leave/watch-question';
 
 /** The port over a room store. The view is the same object while room and error are unchanged,
- * so React selectors that return it stay stable. */
-export function roomPortOf(store: RoomStoreApi): RoomPort {
+ * so React selectors that return it stay stable. Without a leave flow of its own, leaving is plain. */
+export function roomPortOf(store: RoomStoreApi, leaveFlow?: RoomPort['leaveFlow']): RoomPort {
   let last: RoomView = { room: null, error: null };
   const view = (s: RoomState): RoomView => {
     if (s.room !== last.room || s.error !== last.error) last = { room: s.room, error: s.error };
@@ -38,7 +39,7 @@ export function roomPortOf(store: RoomStoreApi): RoomPort {
     },
     join: (code) => store.getState().join(code),
     leave,
-    leaveFlow: (after) => void leave().then(() => after?.()),
+    leaveFlow: leaveFlow ?? ((after) => void leave().then(() => after?.())),
     setError: (text) => store.setState({ error: text }),
   };
 }
@@ -52,15 +53,27 @@ export function watchPage(channel: RoomChannel): void {
 }
 
 export const register = once(() => {
-  provideRoomPort(roomPortOf(RoomStore));
-  FrameSlots.setState({ roomScreen: RoomScreen });
+  provideRoomPort(roomPortOf(RoomStore, (after) => void WatchVerdictStore.getState().leaveFlow(after)));
+  // The screens load when first shown: the start (sign-in above all) never parses them.
+  FrameSlots.setState({
+    roomScreen: lazyView(() => import('./screen/room-screen').then((m) => m.RoomScreen)),
+  });
+  registerOverlay('watchQuestion', WatchQuestionDialog);
+  registerOverlay('eveningCard', EveningCardDialog);
+  addFrameTask(flushWatchedWhileShown);
   // Every room starts on the plain screen.
   RoomStore.subscribe((s, prev) => {
     if (s.room?.room_code !== prev.room?.room_code) RoomScreenStore.getState().reset();
   });
   addStartTask(() => watchPage(roomChannel));
-  registerSectionView('rooms', RoomsSection);
-  registerPageView('createRoom', CreateRoomPage);
+  registerSectionView(
+    'rooms',
+    lazyView(() => import('./list/rooms-section').then((m) => m.RoomsSection)),
+  );
+  registerPageView(
+    'createRoom',
+    lazyView(() => import('./create/create-page').then((m) => m.CreateRoomPage)),
+  );
   // A list that failed offline loads again when the network returns.
   onConnectivityRestored(() => {
     if (RoomListStore.getState().error) void RoomListStore.getState().load();

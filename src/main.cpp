@@ -16,6 +16,7 @@
 #include "media_picker/commands.h"
 #include "media_picker/linux/picker_window.h"
 #include "platform/linux/main_loop.h"
+#include "platform/linux/opener.h"
 #include "platform/linux/shell_bridge.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray.h"
@@ -136,10 +137,22 @@ int main(int argc, char** argv) {
     };
 
     // Features plug their commands into the bridge, each over its own OS glue.
+    const auto update_folder = std::filesystem::path(g_get_user_cache_dir()) / app_id / "updates";
     zeyo::updates::add_updater_commands(
         bridge->dispatcher(), update_worker,
-        {.service = {config.update_feed, std::string(zeyo::build_config().version), config.update_key},
-         .install_folder = std::filesystem::path(g_get_user_cache_dir()) / app_id / "updates",
+        {.service = {.feed_url = config.update_feed,
+                     .current_version = std::string(zeyo::build_config().version),
+                     .public_key = config.update_key,
+                     .folder = update_folder},
+         .install_folder = update_folder,
+         // The verified package goes to whatever the desktop installs packages with.
+         .hand_over = [](const std::filesystem::path& package, std::function<void(zeyo::Status)> done) {
+           gchar* uri = g_filename_to_uri(package.c_str(), nullptr, nullptr);
+           if (!uri) return done(zeyo::error("the package path is not a file name"));
+           const std::string address(uri);
+           g_free(uri);
+           lp::DesktopOpener().open_url(address, std::move(done));
+         },
          .emit = [&bridge](const std::string& event, const nlohmann::json& payload, const std::string& view) {
            bridge->emit(event, payload, view);
          }});

@@ -31,7 +31,14 @@ void in_background(UpdateWorker& worker, std::function<Answer(std::stop_token)> 
   });
 }
 
-const char* kind_name(InstallerKind kind) { return kind == InstallerKind::exe ? "exe" : "msi"; }
+const char* kind_name(InstallerKind kind) {
+  switch (kind) {
+    case InstallerKind::exe: return "exe";
+    case InstallerKind::msi: return "msi";
+    case InstallerKind::deb: return "deb";
+  }
+  return "exe";
+}
 
 }  // namespace
 
@@ -83,21 +90,33 @@ void add_updater_commands(bridge::Dispatcher& d, UpdateWorker& worker, UpdaterOp
         std::move(reply));
   });
 
-  d.add_builtin("updater_install",
-                [service, &worker, folder = options.install_folder](const Sender&, Json& args, Reply reply) {
-                  int rid = 0, bytes = 0;
-                  if (auto err = read_handle(args, "rid", "updater_install", rid)) return reply(error(*err));
-                  if (auto err = read_handle(args, "bytesRid", "updater_install", bytes))
-                    return reply(error(*err));
-                  in_background(
-                      worker,
-                      [service, rid, bytes, folder](std::stop_token stop) {
-                        auto r = service->save_installer(rid, bytes, folder, stop);
-                        if (!r) return Answer(error(r.error()));
-                        return Answer(Json{{"path", r->first.string()}, {"kind", kind_name(r->second.kind)}});
-                      },
-                      std::move(reply));
-                });
+  auto hand_over = std::make_shared<decltype(options.hand_over)>(std::move(options.hand_over));
+  d.add_builtin("updater_install", [service, hand_over, &worker, folder = options.install_folder](
+                                       const Sender&, Json& args, Reply reply) {
+    int rid = 0, bytes = 0;
+    if (auto err = read_handle(args, "rid", "updater_install", rid)) return reply(error(*err));
+    if (auto err = read_handle(args, "bytesRid", "updater_install", bytes)) return reply(error(*err));
+    worker.start([=, &worker](std::stop_token stop) {
+      auto saved = std::make_shared<decltype(service->save_installer(rid, bytes, folder, stop))>(
+          service->save_installer(rid, bytes, folder, stop));
+      worker.post([=] {
+        if (!*saved) return reply(error((*saved).error()));
+        const auto& [path, installer] = **saved;
+        Json answer{{"path", path.string()}, {"kind", kind_name(installer.kind)}};
+        if (!*hand_over) return reply(std::move(answer));
+        if (installer.kind != InstallerKind::deb)
+          return reply(error("The update is not a package this system can install"));
+        (*hand_over)(path, [service, rid, reply, answer](Status handed) mutable {
+          if (!handed) return reply(error("The system's package installer did not open: " + handed.error()));
+          // Offered again at the next start would be a loop: the running version has not changed yet.
+          if (auto noted = service->remember_handed_over(rid); !noted)
+            return reply(error(noted.error()));
+          answer["handedOver"] = true;
+          reply(std::move(answer));
+        });
+      });
+    });
+  });
 
   d.add_builtin("updater_close", [service](const Sender&, Json& args, Reply reply) {
     int rid = 0;

@@ -15,9 +15,12 @@ namespace zeyo::updates {
 
 struct UpdaterOptions {
   UpdateService::Config service;
-  // Where updater_install keeps the verified installer: Linux has no installer to hand over to, so the file
-  // is kept for the user and the page restarts the application.
+  // Where updater_install writes the verified package before handing it over.
   std::filesystem::path install_folder;
+  // Hands the written package to the system's own package installer (UI thread; `done` on the UI thread).
+  // When set, only Debian packages are accepted, and a version handed over is not offered again while the
+  // running version stays the same. Unset (Windows): the page starts the installer itself.
+  std::function<void(const std::filesystem::path& package, std::function<void(Status)> done)> hand_over;
   // Sends a progress event to one view of the page that asked (UI thread).
   std::function<void(const std::string& event, const bridge::Json& payload, const std::string& view)> emit;
 };

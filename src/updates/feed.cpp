@@ -84,11 +84,23 @@ Result<Offer> parse_feed(std::string_view json_text, std::string_view target) {
     return error("the `signature` field was not set on the updater response");
   offer.url = url->get<std::string>();
   offer.signature = sig->get<std::string>();
+  if (auto size = entry->find("size"); size != entry->end() && !size->is_null()) {
+    if (!size->is_number_unsigned() || size->get<std::uint64_t>() == 0)
+      return error("invalid value for `size`: expected a positive number of bytes");
+    offer.size = size->get<std::uint64_t>();
+  }
   return offer;
 }
 
 Result<std::optional<Offer>> newer_offer(std::string_view json_text, std::string_view current,
-                                         std::string_view target) {
+                                         std::string_view target, bool entry_required) {
+  if (entry_required) {
+    const auto feed = nlohmann::json::parse(json_text, nullptr, false);
+    const auto platforms = feed.is_object() ? feed.find("platforms") : feed.end();
+    if (feed.is_object() && (platforms == feed.end() || !platforms->is_object() ||
+                             !platforms->contains(std::string(target))))
+      return std::optional<Offer>();
+  }
   auto offer = parse_feed(json_text, target);
   if (!offer) return error(offer.error());
   auto running = parse_version(current);

@@ -7,7 +7,8 @@
 
 namespace zeyo::updates {
 
-enum class InstallerKind { exe, msi };
+// deb: a Debian package, handed to the system's own package installer on Linux.
+enum class InstallerKind { exe, msi, deb };
 
 struct Launch {
   std::string program;     // what ShellExecuteW opens with the verb "open"

@@ -18,6 +18,7 @@ bool starts(const std::vector<unsigned char>& b, std::string_view magic) {
 constexpr std::string_view kExeMagic = "MZ";
 constexpr std::string_view kMsiMagic = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view kZipMagic = "PK\x03\x04";
+constexpr std::string_view kDebMagic = "!<arch>\ndebian-binary";
 
 bool ends_with_ci(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() &&
@@ -85,12 +86,17 @@ Result<Installer> read_installer(std::vector<unsigned char> bytes, std::string_v
     if (!ends_with_ci(file, ".msi")) file += ".msi";
     return Installer{InstallerKind::msi, file, std::move(bytes)};
   }
+  if (starts(bytes, kDebMagic)) {
+    auto file = safe_file_name(name, "zeyo-update.deb");
+    if (!ends_with_ci(file, ".deb")) file += ".deb";
+    return Installer{InstallerKind::deb, file, std::move(bytes)};
+  }
   if (starts(bytes, kExeMagic)) {
     auto file = safe_file_name(name, "zeyo-update.exe");
     if (!ends_with_ci(file, ".exe")) file += ".exe";
     return Installer{InstallerKind::exe, file, std::move(bytes)};
   }
-  return error("The update is neither an installer executable, an MSI package nor a ZIP archive");
+  return error("The update is neither an installer executable, an MSI package, a Debian package nor a ZIP archive");
 }
 
 }  // namespace zeyo::updates

@@ -1,5 +1,6 @@
-"""Updates end to end: the page asks the real shell, the shell fetches the feed and the installer from the stand-in
-over loopback, reports progress on the page's channel, checks the minisign signature and keeps the verified file."""
+"""Updates end to end: the page asks the real shell, the shell fetches the feed's Linux entry and the package from the
+stand-in over loopback, reports progress on the page's channel, checks the minisign signature and hands the verified
+package to the desktop's package installer (a stand-in registered for Debian packages that logs what it gets)."""
 
 import base64
 import json
@@ -16,7 +17,40 @@ from shell_driver import (APP_VERSION, Shell, StandIn, WebDriverError, install_t
 # The module, not its test class: a class imported here would run a second time as part of this file.
 import test_desktop_sign_in as sign_in
 
-SETUP = b"MZ\x90\x00\x03" + bytes(range(256)) * 800
+# Only the start of a Debian package matters here: the shell recognises it, the installer is a stand-in.
+SETUP = b"!<arch>\ndebian-binary   1702000000  0     0     100644  4         `\n2.0\n" + bytes(range(256)) * 800
+
+
+def install_test_installer(shell):
+    """Registers, in the shell's own home, a default program for Debian packages that logs the files it is
+    given; returns the log's path. Call it before the shell starts (after install_test_browser, if used)."""
+    data, config = os.path.join(shell.home, "data"), os.path.join(shell.home, "config")
+    os.makedirs(os.path.join(data, "applications"), exist_ok=True)
+    os.makedirs(config, exist_ok=True)
+    log = os.path.join(shell.home, "installed.log")
+    script = os.path.join(shell.home, "installer.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{log}'\n")
+    os.chmod(script, 0o700)
+    with open(os.path.join(data, "applications", "zeyo-e2e-installer.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Test installer\nNoDisplay=true\n"
+                f"Exec={script} %f\nMimeType=application/vnd.debian.binary-package;\n")
+    mimeapps = os.path.join(config, "mimeapps.list")
+    text = "[Default Applications]\n"
+    if os.path.exists(mimeapps):
+        with open(mimeapps) as f:
+            text = f.read()
+    with open(mimeapps, "w") as f:
+        f.write(text + "application/vnd.debian.binary-package=zeyo-e2e-installer.desktop\n")
+    return log
+
+
+def lines(path):
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
 
 
 def newer(steps):
@@ -58,7 +92,7 @@ class Updates(unittest.TestCase):
         shutil.rmtree(cls.keys.dir, ignore_errors=True)
 
     def release(self, version, file_name, body, signature):
-        feed = {"version": version, "notes": "Новое", "platforms": {"windows-x86_64": {
+        feed = {"version": version, "notes": "Новое", "platforms": {"linux-x86_64": {
             "url": f"{self.origin}/zeyo-win/files/{file_name}", "signature": signature}}}
         files = {file_name: {"body_base64": base64.b64encode(body).decode(), "omit_length": False}}
         request = urllib.request.Request(self.origin + "/zeyo-api/__test/update-release", method="PUT",
@@ -86,10 +120,15 @@ class Updates(unittest.TestCase):
         } finally { stop(); }
     """
 
-    def test_a_signed_update_is_downloaded_with_progress_verified_and_kept(self):
+    def test_a_signed_package_is_downloaded_verified_and_handed_to_the_installer_once(self):
         version = newer(1)
-        self.release(version, f"Zeyo_{version}_x64-setup.exe", SETUP, self.keys.sign(SETUP))
-        with self.shell() as shell:
+        name = f"zeyo-desktop_{version}_amd64.deb"
+        self.release(version, name, SETUP, self.keys.sign(SETUP))
+        home = tempfile.mkdtemp(prefix="zeyo-e2e-")  # kept for the second start
+        self.addCleanup(shutil.rmtree, home, True)
+        shell = self.shell_in(home)
+        installed = install_test_installer(shell)
+        with shell:
             shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
             got = shell.js_async(self.DOWNLOAD)
             self.assertEqual(got["update"]["version"], version)
@@ -101,19 +140,33 @@ class Updates(unittest.TestCase):
 
             saved = shell.invoke("updater_install", {"rid": got["update"]["rid"], "bytesRid": got["bytesRid"]})
             folder = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")
-            self.assertEqual(saved, {"path": os.path.join(folder, f"Zeyo_{version}_x64-setup.exe"), "kind": "exe"})
+            path = os.path.join(folder, name)
+            self.assertEqual(saved, {"path": path, "kind": "deb", "handedOver": True})
             with open(saved["path"], "rb") as f:
                 self.assertEqual(f.read(), SETUP)
+            wait_until(lambda: lines(installed) == [path], 10, what="the installer gets the package")
+            # Until the running version changes, the version handed over is not offered again.
+            self.assertIsNone(shell.invoke("updater_check"))
+        with self.shell_in(home) as again:
+            again.wait_for("!!window.__ZEYO_BRIDGE__", 30)
+            self.assertIsNone(again.invoke("updater_check"))
+
+    def shell_in(self, home):
+        shell = Shell(home=home)
+        shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = self.origin
+        shell.env["ZEYO_DEV_UPDATE_PUBLIC_KEY"] = self.keys.public
+        return shell
 
     def test_a_tampered_installer_is_refused_and_nothing_is_kept(self):
         tampered = SETUP[:-1] + b"!"
-        self.release(newer(2), "setup.exe", tampered, self.keys.sign(SETUP))
+        self.release(newer(2), "zeyo.deb", tampered, self.keys.sign(SETUP))
         with self.shell() as shell:
             shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
             with self.assertRaises(WebDriverError) as refused:
                 shell.js_async(self.DOWNLOAD)
             self.assertIn("signature", str(refused.exception))
-            self.assertFalse(os.path.exists(os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")))
+            folder = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates")
+            self.assertEqual(os.listdir(folder) if os.path.exists(folder) else [], [])
 
     def sign_in(self, shell, log):
         """Signs Аня in the way a user does: the page, the system browser at the identity page, the link back."""
@@ -124,11 +177,13 @@ class Updates(unittest.TestCase):
         self.assertEqual(code, 0, output)
         shell.wait_for("!!document.querySelector('nav')", 20)
 
-    def test_the_page_downloads_at_start_and_offers_the_restart(self):
+    def test_the_page_downloads_at_start_and_hands_the_package_over_without_a_restart(self):
         version = newer(3)
-        self.release(version, f"Zeyo_{version}_x64-setup.exe", SETUP, self.keys.sign(SETUP))
+        name = f"zeyo-desktop_{version}_amd64.deb"
+        self.release(version, name, SETUP, self.keys.sign(SETUP))
         shell = self.shell()
         log = install_test_browser(shell)
+        installed = install_test_installer(shell)
         _, bus_pid = sign_in.private_keyring(shell)
         self.addCleanup(os.kill, bus_pid, 15)
         with shell:
@@ -146,19 +201,16 @@ class Updates(unittest.TestCase):
                 picture = shell._request("GET", f"/session/{shell.session}/screenshot")
                 with open(os.path.join(os.environ["ZEYO_SCREENSHOTS"], "update-card.png"), "wb") as f:
                     f.write(base64.b64decode(picture))
-            # Clicked after this script has answered: the restart that follows ends the page.
-            (old,) = shell_pids(shell.home)
+            (running,) = shell_pids(shell.home)
             self.assertEqual(shell.js("const b = document.querySelector('.update-card button:not(.zeyo-btn--ghost)');"
-                                      "setTimeout(() => b.click(), 100); return b.textContent"), "Перезапустить")
-            saved = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates", f"Zeyo_{version}_x64-setup.exe")
-            self.assertTrue(wait_until(lambda: os.path.exists(saved), 20), "the verified installer must be kept")
+                                      "b.click(); return b.textContent"), "Перезапустить")
+            saved = os.path.join(shell.home, "cache", "ru.tarnwell.zeyo", "updates", name)
+            wait_until(lambda: lines(installed) == [saved], 20, what="the installer gets the verified package")
             with open(saved, "rb") as f:
                 self.assertEqual(f.read(), SETUP)
-            # Then the application restarts, as the installer would start it again.
-            self.assertTrue(wait_until(lambda: shell_pids(shell.home) not in ([], [old]), 20), shell_pids(shell.home))
-            for pid in shell_pids(shell.home):
-                os.kill(pid, 15)
-            self.assertTrue(wait_until(lambda: not shell_pids(shell.home), 10))
+            # Restarting would only bring the same version back: the running copy stays.
+            time.sleep(2)
+            self.assertEqual(shell_pids(shell.home), [running])
 
 
 if __name__ == "__main__":

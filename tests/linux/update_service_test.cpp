@@ -82,25 +82,40 @@ class UpdateServiceOverHttp : public ::testing::Test {
     ASSERT_FALSE(stand_in_->origin.empty()) << "the stand-in did not start";
     ASSERT_TRUE(keys_.ok());
     folder_ = fs::path(g_get_tmp_dir()) / ("zeyo-update-test-" + std::to_string(getpid()));
+    downloads_ = folder_.string() + "-downloads";
     fs::remove_all(folder_);
+    fs::remove_all(downloads_);
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    fs::remove_all(downloads_);
+  }
+  // What the downloads folder holds: nothing unverified may stay there.
+  std::vector<std::string> downloaded() const {
+    std::vector<std::string> names;
+    if (fs::exists(downloads_))
+      for (const auto& e : fs::directory_iterator(downloads_)) names.push_back(e.path().filename().string());
+    return names;
+  }
 
-  UpdateService service() const {
-    return UpdateService({stand_in_->origin + "/zeyo-win/latest.json", "0.1.51", keys_.public_key()});
+  UpdateService::Config config() const {
+    return {.feed_url = stand_in_->origin + "/zeyo-win/latest.json",
+            .current_version = "0.1.51",
+            .public_key = keys_.public_key(),
+            .folder = downloads_};
   }
   Json feed(const std::string& version, const std::string& file, const std::string& signature) const {
     return {{"version", version},
             {"notes", "Новое"},
             {"pub_date", "2026-12-10T12:00:00+03:00"},
             {"platforms",
-             {{"windows-x86_64",
+             {{std::string(kTarget),
                {{"url", stand_in_->origin + "/zeyo-win/files/" + file}, {"signature", signature}}}}}};
   }
 
   static StandIn* stand_in_;
   test::MinisignKeys keys_;
-  fs::path folder_;
+  fs::path folder_, downloads_;
 };
 StandIn* UpdateServiceOverHttp::stand_in_ = nullptr;
 
@@ -114,7 +129,7 @@ TEST_F(UpdateServiceOverHttp, OfferedUpdateDownloadsWithProgressVerifiesAndIsSav
                                  {{"Zeyo_0.1.52_x64-setup.exe",
                                    {{"body_base64", b64(kSetup)}, {"omit_length", omit_length}}}}),
               204);
-    auto svc = service();
+    UpdateService svc(config());
     auto offer = svc.check();
     ASSERT_TRUE(offer) << offer.error();
     ASSERT_TRUE(offer->is_object());
@@ -155,7 +170,7 @@ TEST_F(UpdateServiceOverHttp, NothingUnverifiedOrMissingIsKept) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(stand_in_->release(feed("0.2.0", "s.exe", keys_.sign(kSetup)), c.files), 204);
-    auto svc = service();
+    UpdateService svc(config());
     auto offer = svc.check();
     ASSERT_TRUE(offer && offer->is_object()) << c.what;
     auto handle = svc.download((*offer)["rid"], {});
@@ -163,14 +178,87 @@ TEST_F(UpdateServiceOverHttp, NothingUnverifiedOrMissingIsKept) {
     EXPECT_NE(handle.error().find(c.error_part), std::string::npos) << c.what << ": " << handle.error();
     EXPECT_FALSE(svc.save_installer((*offer)["rid"], 1, folder_)) << c.what;
     EXPECT_FALSE(fs::exists(folder_)) << c.what;
+    EXPECT_EQ(downloaded(), std::vector<std::string>{}) << c.what;
   }
+}
+
+TEST_F(UpdateServiceOverHttp, DownloadsAreBoundedInSizeTimeAndSilence) {
+  struct Case {
+    const char* what;
+    Json file;
+    std::optional<std::uint64_t> declared_size;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"endless, no size declared", {{"body_base64", ""}, {"serve", "endless"}}, {},
+       "Download request failed: the file is larger than the 3000000 bytes expected"},
+      {"endless, size declared", {{"body_base64", ""}, {"serve", "endless"}}, 100000,
+       "Download request failed: the file is larger than the 100000 bytes expected"},
+      {"declared smaller than sent", {{"body_base64", b64(kSetup)}}, 1000,
+       "Download request failed: the file is larger than the 1000 bytes expected"},
+      {"trickling", {{"body_base64", ""}, {"serve", "trickle"}, {"interval_ms", 300}}, {},
+       "Download request failed: the download did not finish within 4 s"},
+      {"stalled", {{"body_base64", ""}, {"serve", "trickle"}, {"interval_ms", 600000}}, {},
+       "Download request failed: nothing arrived for 2 s"},
+  };
+  for (const auto& c : cases) {
+    Json f = feed("0.1.52", "s.deb", keys_.sign(kSetup));
+    if (c.declared_size) f["platforms"][std::string(kTarget)]["size"] = *c.declared_size;
+    ASSERT_EQ(stand_in_->release(f, {{"s.deb", c.file}}), 204) << c.what;
+    auto bounded = config();
+    bounded.limits = {3000000, std::chrono::seconds(4), std::chrono::seconds(2)};
+    UpdateService svc(bounded);
+    auto offer = svc.check();
+    ASSERT_TRUE(offer && offer->is_object()) << c.what;
+    const auto started = std::chrono::steady_clock::now();
+    auto handle = svc.download((*offer)["rid"], {});
+    ASSERT_FALSE(handle) << c.what;
+    EXPECT_EQ(handle.error(), c.error) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8)) << c.what;
+    // Nothing of it stays, and the service answers the next check.
+    EXPECT_EQ(downloaded(), std::vector<std::string>{}) << c.what;
+    auto again = svc.check();
+    EXPECT_TRUE(again && again->is_object()) << c.what;
+  }
+}
+
+TEST_F(UpdateServiceOverHttp, AVersionHandedOverIsNotOfferedAgainUntilTheRunningVersionChanges) {
+  ASSERT_EQ(stand_in_->release(feed("0.1.52", "s.exe", keys_.sign(kSetup)),
+                               {{"s.exe", {{"body_base64", b64(kSetup)}}}}),
+            204);
+  {
+    UpdateService svc(config());
+    auto offer = svc.check();
+    ASSERT_TRUE(offer && offer->is_object());
+    ASSERT_TRUE(svc.remember_handed_over((*offer)["rid"]));
+    auto later = svc.check();
+    ASSERT_TRUE(later) << later.error();
+    EXPECT_TRUE(later->is_null());
+  }
+  // The next start of the same version: still nothing.
+  UpdateService restarted(config());
+  auto offer = restarted.check();
+  ASSERT_TRUE(offer) << offer.error();
+  EXPECT_TRUE(offer->is_null());
+  // Another running version (the package was not installed, or another one was): offered again.
+  auto other = config();
+  other.current_version = "0.1.50";
+  UpdateService older(other);
+  auto again = older.check();
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_TRUE(again->is_object());
+  // A newer release than the one handed over is offered too.
+  ASSERT_EQ(stand_in_->release(feed("0.1.53", "s.exe", keys_.sign(kSetup)), Json::object()), 204);
+  auto newer = restarted.check();
+  ASSERT_TRUE(newer) << newer.error();
+  EXPECT_TRUE(newer->is_object());
 }
 
 TEST_F(UpdateServiceOverHttp, AClosedUpdateCanNoLongerBeDownloadedOrInstalled) {
   ASSERT_EQ(stand_in_->release(feed("0.1.52", "s.exe", keys_.sign(kSetup)),
                                {{"s.exe", {{"body_base64", b64(kSetup)}}}}),
             204);
-  auto svc = service();
+  UpdateService svc(config());
   auto offer = svc.check();
   ASSERT_TRUE(offer && offer->is_object());
   const int rid = (*offer)["rid"];
@@ -185,7 +273,7 @@ TEST_F(UpdateServiceOverHttp, AClosedUpdateCanNoLongerBeDownloadedOrInstalled) {
 TEST_F(UpdateServiceOverHttp, TheRunningVersionOrAnOlderOneIsNotOffered) {
   for (const char* version : {"0.1.51", "0.1.9"}) {
     ASSERT_EQ(stand_in_->release(feed(version, "s.exe", "c2ln"), Json::object()), 204);
-    auto svc = service();
+    UpdateService svc(config());
     auto offer = svc.check();
     ASSERT_TRUE(offer) << offer.error();
     EXPECT_TRUE(offer->is_null()) << version;
@@ -196,7 +284,9 @@ TEST_F(UpdateServiceOverHttp, ABuildWithoutAPublicKeyDownloadsNothing) {
   ASSERT_EQ(stand_in_->release(feed("0.1.52", "s.exe", keys_.sign(kSetup)),
                                {{"s.exe", {{"body_base64", b64(kSetup)}}}}),
             204);
-  UpdateService svc({stand_in_->origin + "/zeyo-win/latest.json", "0.1.51", ""});
+  auto keyless = config();
+  keyless.public_key = "";
+  UpdateService svc(keyless);
   auto offer = svc.check();
   ASSERT_TRUE(offer && offer->is_object());
   auto handle = svc.download((*offer)["rid"], {});

@@ -40,6 +40,8 @@ TEST(UpdateVersion, SemanticVersionOrder) {
 }
 
 constexpr const char* kEntry = R"({"url":"http://x/zeyo.exe","signature":"c2ln"})";
+// The feed's own rules, as the Windows build reads them.
+constexpr std::string_view kWindows = "windows-x86_64";
 
 std::string feed(const std::string& version, const std::string& rest) {
   return R"({"version":")" + version + R"(")" + (rest.empty() ? "" : "," + rest) + "}";
@@ -53,7 +55,7 @@ TEST(UpdateFeed, OffersOnlyAVersionAboveTheRunningOne) {
   };
   for (const Case& c : {Case{"0.1.52", true}, Case{"0.2.0-beta.1", true}, Case{"0.1.51", false},
                         Case{"0.1.50", false}, Case{"0.1.51-rc.9", false}}) {
-    const auto r = newer_offer(feed(c.version, platforms), "0.1.51");
+    const auto r = newer_offer(feed(c.version, platforms), "0.1.51", kWindows, false);
     ASSERT_TRUE(r) << c.version << ": " << r.error();
     EXPECT_EQ(r->has_value(), c.offered) << c.version;
   }
@@ -64,14 +66,15 @@ TEST(UpdateFeed, PicksThisTargetsEntryOrTheTopLevelOne) {
       parse_feed(feed("0.1.52", std::string(R"("notes":"Новое","pub_date":"2026-12-01T10:00:00Z",)") +
                                     R"("url":"http://top/a.exe","signature":"dG9w",)"
                                     R"("platforms":{"linux-x86_64":{"url":"http://l","signature":"bA=="},)"
-                                    R"("windows-x86_64":{"url":"http://w/b.exe","signature":"dw=="}})"));
+                                    R"("windows-x86_64":{"url":"http://w/b.exe","signature":"dw=="}})"),
+                 kWindows);
   ASSERT_TRUE(both) << both.error();
   EXPECT_EQ(both->url, "http://w/b.exe");
   EXPECT_EQ(both->signature, "dw==");
   EXPECT_EQ(both->notes, "Новое");
   EXPECT_EQ(both->date, "2026-12-01T10:00:00Z");
 
-  const auto top = parse_feed(feed("0.1.52", R"("url":"http://top/a.exe","signature":"dG9w")"));
+  const auto top = parse_feed(feed("0.1.52", R"("url":"http://top/a.exe","signature":"dG9w")"), kWindows);
   ASSERT_TRUE(top) << top.error();
   EXPECT_EQ(top->url, "http://top/a.exe");
   EXPECT_FALSE(top->notes.has_value());
@@ -100,10 +103,39 @@ TEST(UpdateFeed, BrokenFeedsFailWithTheirOwnText) {
       {"<html>", "the updater response is not a JSON object"},
   };
   for (const auto& c : cases) {
-    const auto r = parse_feed(c.feed);
+    const auto r = parse_feed(c.feed, kWindows);
     ASSERT_FALSE(r) << c.feed;
     EXPECT_EQ(r.error().rfind(c.error_start, 0), 0u) << r.error();
   }
+}
+
+TEST(UpdateFeed, TheLinuxBuildReadsOnlyItsOwnEntry) {
+  const std::string linux_entry = R"("linux-x86_64":{"url":"http://l/zeyo_0.1.52_amd64.deb","signature":"bA==")";
+  struct Case {
+    std::string feed;
+    bool offered;
+    std::optional<std::uint64_t> size;
+  };
+  const Case cases[] = {
+      {feed("0.1.52", R"("platforms":{)" + linux_entry + R"(},"windows-x86_64":)" + kEntry + "}"), true, {}},
+      {feed("0.1.52", R"("platforms":{)" + linux_entry + R"(,"size":4096}})"), true, 4096},
+      {feed("0.1.52", std::string(R"("platforms":{"windows-x86_64":)") + kEntry + "}"), false, {}},
+      {feed("0.1.52", R"("url":"http://top/a.exe","signature":"dG9w")"), false, {}},
+      {feed("0.1.51", R"("platforms":{)" + linux_entry + "}}"), false, {}},
+  };
+  for (const auto& c : cases) {
+    const auto r = newer_offer(c.feed, "0.1.51", "linux-x86_64", true);
+    ASSERT_TRUE(r) << c.feed << ": " << r.error();
+    ASSERT_EQ(r->has_value(), c.offered) << c.feed;
+    if (c.offered) {
+      EXPECT_EQ((*r)->url, "http://l/zeyo_0.1.52_amd64.deb");
+      EXPECT_EQ((*r)->size, c.size) << c.feed;
+    }
+  }
+  const auto bad_size = newer_offer(feed("0.1.52", R"("platforms":{)" + linux_entry + R"(,"size":"big"}})"),
+                                    "0.1.51", "linux-x86_64", true);
+  ASSERT_FALSE(bad_size);
+  EXPECT_EQ(bad_size.error(), "invalid value for `size`: expected a positive number of bytes");
 }
 
 TEST(UpdateFeed, Rfc3339Dates) {

@@ -11,6 +11,7 @@ std::vector<unsigned char> bytes(std::string_view s) { return {s.begin(), s.end(
 
 const std::string kExe = std::string("MZ\x90\0\3", 5) + "installer";
 const std::string kMsi = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "package";
+const std::string kDeb = "!<arch>\ndebian-binary   1702000000  0     0     100644  4         `\n2.0\n";
 
 std::vector<unsigned char> zip_of(const std::vector<std::pair<std::string, std::string>>& files) {
   zip_error_t err;
@@ -49,6 +50,9 @@ TEST(UpdatePackage, RecognisesInstallersAndKeepsTheirNamesInsideTheFolder) {
        "Zeyo_0.1.52_x64_ru-RU.msi", kMsi},
       {bytes(kExe), "http://h/download/%2e%2e%2fsetup", InstallerKind::exe, "2e2e2fsetup.exe", kExe},
       {bytes(kMsi), "http://h/", InstallerKind::msi, "zeyo-update.msi", kMsi},
+      {bytes(kDeb), "http://h/zeyo-win/zeyo-desktop_0.1.52_amd64.deb", InstallerKind::deb,
+       "zeyo-desktop_0.1.52_amd64.deb", kDeb},
+      {bytes(kDeb), "http://h/download?id=7", InstallerKind::deb, "download.deb", kDeb},
       {zip_of({{"readme.txt", "hi"}, {"../../../.bashrc.exe", kExe}}), "http://h/u.zip", InstallerKind::exe,
        "bashrc.exe", kExe},
       {zip_of({{"bin\\..\\Zeyo.msi", kMsi}}), "http://h/u.zip", InstallerKind::msi, "Zeyo.msi", kMsi},

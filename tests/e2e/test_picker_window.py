@@ -1,6 +1,7 @@
 """The media picker in the real shell: its two views, the site view's rules, the bar page and the choose flow,
 against stand-in VK Video and Rutube sites on loopback."""
 
+import re
 import subprocess
 import unittest
 
@@ -39,6 +40,13 @@ class Picker(unittest.TestCase):
 
     def press(self, window, x, y):
         subprocess.run(["xdotool", "mousemove", "--window", window["id"], str(x), str(y), "click", "1"], check=True)
+
+    def min_size(self, window):
+        """The smallest size the window asks the window manager for (WM_NORMAL_HINTS)."""
+        hints = subprocess.run(["xprop", "-id", window["id"], "WM_NORMAL_HINTS"], capture_output=True, text=True,
+                               check=True).stdout
+        m = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        return (int(m.group(1)), int(m.group(2))) if m else None
 
     def report_at(self, url):
         """Reports of the site view until it shows `url`."""
@@ -87,6 +95,12 @@ class Picker(unittest.TestCase):
         self.report_at("http://rutube.ru/")
         self.assertEqual([w["id"] for w in self.shell.x_windows(TITLE)], [window["id"]])
 
+        # Xvfb has no window manager to enforce the hints, so read them: enlarging must not raise the minimum.
+        self.assertEqual(self.min_size(window), (640, 480))
+        subprocess.run(["xdotool", "windowsize", window["id"], "1300", "900"], check=True)
+        wait_until(lambda: (r := self.sites.report()) and (r["width"], r["height"]) == (1300, 844),
+                   what="the site view follows the larger window")
+        self.assertEqual(self.min_size(window), (640, 480))
         subprocess.run(["xdotool", "windowsize", window["id"], "640", "480"], check=True)
         wait_until(lambda: (r := self.sites.report()) and (r["width"], r["height"]) == (640, 424),
                    what="the site view fills the window below the bar")

@@ -54,8 +54,10 @@ std::optional<SiteError> LinuxPickerWindow::open(zp::Site site) {
   hints.min_width = zp::kMinWidth;
   hints.min_height = zp::kMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(p.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
-  p.fixed = gtk_fixed_new();
-  gtk_container_add(GTK_CONTAINER(p.window), p.fixed);
+  // A GtkLayout asks for no size of its own: with a GtkFixed the views' size requests became the window's
+  // minimum, which grew with every enlargement and never let the window shrink again.
+  p.layout = gtk_layout_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(p.window), p.layout);
 
   // The bar: an app page with the bridge (events only, by its window's label).
   p.bar_content = adopt(webkit_user_content_manager_new());
@@ -68,8 +70,8 @@ std::optional<SiteError> LinuxPickerWindow::open(zp::Site site) {
   p.site_content = adopt(webkit_user_content_manager_new());
   p.site = new_site_view(*options_.windows, p.site_content.get(), options_.sites.dev_proxy);
   const auto places = zp::layout_picker(zp::kWidth, zp::kHeight);
-  gtk_fixed_put(GTK_FIXED(p.fixed), GTK_WIDGET(p.bar), places.bar.x, places.bar.y);
-  gtk_fixed_put(GTK_FIXED(p.fixed), GTK_WIDGET(p.site), places.site.x, places.site.y);
+  gtk_layout_put(GTK_LAYOUT(p.layout), GTK_WIDGET(p.bar), places.bar.x, places.bar.y);
+  gtk_layout_put(GTK_LAYOUT(p.layout), GTK_WIDGET(p.site), places.site.x, places.site.y);
   layout();
 
   g_signal_connect(p.site, "decide-policy", G_CALLBACK(on_site_policy), this);
@@ -134,9 +136,9 @@ void LinuxPickerWindow::layout() {
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(picker_->window), &width, &height);
   const auto places = zp::layout_picker(width, height);
-  gtk_fixed_move(GTK_FIXED(picker_->fixed), GTK_WIDGET(picker_->bar), places.bar.x, places.bar.y);
+  gtk_layout_move(GTK_LAYOUT(picker_->layout), GTK_WIDGET(picker_->bar), places.bar.x, places.bar.y);
   gtk_widget_set_size_request(GTK_WIDGET(picker_->bar), places.bar.width, places.bar.height);
-  gtk_fixed_move(GTK_FIXED(picker_->fixed), GTK_WIDGET(picker_->site), places.site.x, places.site.y);
+  gtk_layout_move(GTK_LAYOUT(picker_->layout), GTK_WIDGET(picker_->site), places.site.x, places.site.y);
   gtk_widget_set_size_request(GTK_WIDGET(picker_->site), places.site.width, places.site.height);
 }
 

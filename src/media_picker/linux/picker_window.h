@@ -43,7 +43,7 @@ class LinuxPickerWindow final : public picker::PickerWindow {
  private:
   struct Picker {
     GtkWidget* window = nullptr;  // a toplevel, owned by GTK until destroyed
-    GtkWidget* fixed = nullptr;
+    GtkWidget* layout = nullptr;  // places the views without making their sizes the window's minimum
     WebKitWebView* bar = nullptr;
     WebKitWebView* site = nullptr;
     GObjectPtr<WebKitUserContentManager> bar_content, site_content;

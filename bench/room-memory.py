@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Memory of the real shell left alone in a room: a clip playing, a chat line every 2 s.
 
-    bench/room-memory.py [seconds]     default 600
+    bench/room-memory.py [seconds] [--chat-every S] [--rewind-every S]
+                                       600 s, a chat line every 2 s, a rewind every 100 s (0: none);
+                                       the two options tell the chat's share from the video's
 
 Prints PSS (and RSS) summed over the process and its WebKit children at the start and the end of the
 idle time, for the shell and for a bare WebKitGTK view (bench/bare_view.cpp) showing the same room page,
@@ -13,6 +15,7 @@ Needs a display and the built shell: xvfb-run -a -s '-screen 0 1600x1000x24' ben
 Goals: growth within 5 % over the whole time; the shell within 1.15 x of the bare view.
 """
 
+import argparse
 import os
 import sys
 import threading
@@ -46,8 +49,9 @@ return {playing: !!v && !v.paused, t: v && v.currentTime, rows: rows.length,
 class Host:
     """Марк, the room's host: a chat line every 2 s and a rewind before the clip ends."""
 
-    def __init__(self, origin, token):
+    def __init__(self, origin, token, chat_every, rewind_every):
         self.origin, self.token = origin, token
+        self.chat_every, self.rewind_every = chat_every, rewind_every
         self.sent = 0
         self.failures = 0
         self._stop = threading.Event()
@@ -63,11 +67,12 @@ class Host:
 
     def _run(self):
         last_rewind = time.monotonic()
-        while not self._stop.wait(CHAT_EVERY_S):
+        while not self._stop.wait(self.chat_every or 1):
             try:
-                self.sent += 1
-                self.api("POST", f"rooms/{ROOM}/messages", {"text": f"Сообщение {self.sent}: как вам эта сцена?"})
-                if time.monotonic() - last_rewind >= REWIND_EVERY_S:
+                if self.chat_every:
+                    self.sent += 1
+                    self.api("POST", f"rooms/{ROOM}/messages", {"text": f"Сообщение {self.sent}: как вам эта сцена?"})
+                if self.rewind_every and time.monotonic() - last_rewind >= self.rewind_every:
                     self.rewind()
                     last_rewind = time.monotonic()
             except Exception:  # noqa: BLE001 - counted and reported; one lost line must not end the run
@@ -115,7 +120,12 @@ def press_player(view):
 
 
 def main():
-    seconds = int(sys.argv[1]) if len(sys.argv) > 1 else 600
+    parser = argparse.ArgumentParser(description="Memory of the shell idle in a room.")
+    parser.add_argument("seconds", nargs="?", type=int, default=600)
+    parser.add_argument("--chat-every", type=float, default=CHAT_EVERY_S)
+    parser.add_argument("--rewind-every", type=float, default=REWIND_EVERY_S)
+    options = parser.parse_args()
+    seconds = options.seconds
     os.environ["ZEYO_TEST_MEDIA"] = media_folder()
     service = StandIn()
     opened = []
@@ -124,7 +134,8 @@ def main():
              {"code": ROOM, "name": "Вечер с замером", "host_id": "demo-mark",
               "participant_ids": ["demo-anya", "demo-liza"], "video": {"source_value": CLIP, "title": "Ролик"}},
              secret=service.secret)
-        host = Host(service.origin, sign_in_as(service.origin, "demo-mark")["access_token"])
+        host = Host(service.origin, sign_in_as(service.origin, "demo-mark")["access_token"], options.chat_every,
+                    options.rewind_every)
         host.rewind()  # playing from the start, kept going while the views open
         host.start()
         shell, bus_pid = open_in_shell(service.origin, sign_in_as(service.origin, "demo-anya")["access_token"])
@@ -144,8 +155,8 @@ def main():
         time.sleep(SETTLE_S)
         pids = {name: view.shell_pid() for name, view in views.items()}
         start = {name: memory_kb(pid) for name, pid in pids.items()}
-        print(f"idle in the room for {seconds} s (chat line every {CHAT_EVERY_S} s, rewind every {REWIND_EVERY_S} s)",
-              flush=True)
+        print(f"idle in the room for {seconds} s (chat line every {options.chat_every or '-'} s, "
+              f"rewind every {options.rewind_every or '-'} s)", flush=True)
         began = time.monotonic()
         while time.monotonic() - began < seconds:
             time.sleep(min(60, seconds - (time.monotonic() - began)))

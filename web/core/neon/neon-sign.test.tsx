@@ -46,4 +46,57 @@ describe('NeonSign', () => {
     unmount();
     expect(vi.getTimerCount()).toBe(0);
   });
+
+  // Two ways out of sight: under the splash (an inert ancestor) and the window hidden (tray, minimised).
+  const hideBy = {
+    cover: (on: boolean) => screen.getByTestId('room').toggleAttribute('inert', on),
+    window: (on: boolean) => {
+      Object.defineProperty(document, 'visibilityState', {
+        value: on ? 'hidden' : 'visible',
+        configurable: true,
+      });
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+  };
+  it.each(Object.keys(hideBy) as (keyof typeof hideBy)[])(
+    'out of sight by %s it holds still and lit with no timer, and flickers again once seen',
+    async (how) => {
+      motion(false);
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+      render(
+        <div data-neon-room="" data-testid="room">
+          <NeonSign label="x" lines={[['Да', 'выжил', 'он']]} />
+        </div>,
+      );
+      const sign = screen.getByRole('img', { name: 'x' });
+      act(() => vi.advanceTimersByTime(1_000)); // mid-ignition, past the view box's refits
+      expect(vi.getTimerCount()).toBeGreaterThan(0);
+      hideBy[how](true);
+      await act(async () => {}); // the cover is seen by a mutation observer, after a microtask
+      expect(vi.getTimerCount()).toBe(0);
+      expect(lit(sign)).toBe('1.000');
+      act(() => vi.advanceTimersByTime(20_000));
+      expect(lit(sign)).toBe('1.000');
+
+      hideBy[how](false);
+      await act(async () => {});
+      expect(vi.getTimerCount()).toBe(1); // the next idle event
+      act(() => vi.advanceTimersByTime(5_200));
+      expect(vi.getTimerCount()).toBeGreaterThan(0); // it plays, and keeps going
+      Object.defineProperty(document, 'visibilityState', { value: 'visible', configurable: true });
+    },
+  );
+
+  it('starting under a cover skips ignition: lit at once, nothing scheduled', () => {
+    motion(false);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    render(
+      <div inert>
+        <NeonSign label="x" lines={[['Да', 'выжил']]} />
+      </div>,
+    );
+    expect(lit(screen.getByRole('img', { name: 'x', hidden: true }))).toBe('1.000');
+    act(() => vi.advanceTimersByTime(1_000)); // the view box's refits
+    expect(vi.getTimerCount()).toBe(0);
+  });
 });

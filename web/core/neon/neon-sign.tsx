@@ -99,15 +99,43 @@ export function NeonSign({ lines, tones = [], label, className }: NeonSignProps)
       root.style.setProperty('--lit', lit);
       room?.style.setProperty('--lit', lit);
     };
+    // In sight: on screen, the window shown, and not under a cover that makes the page inert (the splash).
+    const sight = { inView: true, uncovered: !root.closest('[inert]') };
+    const visible = () => sight.inView && sight.uncovered && document.visibilityState !== 'hidden';
     const driver = new NeonDriver(tubeCount, apply);
-    driver.start(prefersReducedMotion());
-    return () => driver.stop();
+    driver.start(prefersReducedMotion(), visible());
+    const update = () => driver.setVisible(visible());
+    document.addEventListener('visibilitychange', update);
+    const view =
+      typeof IntersectionObserver === 'function'
+        ? new IntersectionObserver((entries) => {
+            sight.inView = entries.some((e) => e.isIntersecting);
+            update();
+          })
+        : null;
+    view?.observe(root);
+    const cover = new MutationObserver(() => {
+      sight.uncovered = !root.closest('[inert]');
+      update();
+    });
+    cover.observe(document.body, { attributes: true, attributeFilter: ['inert'], subtree: true });
+    return () => {
+      driver.stop();
+      document.removeEventListener('visibilitychange', update);
+      view?.disconnect();
+      cover.disconnect();
+    };
   }, [key, tubeCount]);
 
   const off = brightness(0);
   let tube = 0;
   const tubeOf = lines.map((line) => line.map(() => tube++));
-  const blurs = [...new Set(LAYERS.map((l) => l.blur).filter((b) => b > 0))];
+  // One blur filter per layer, its region the letters plus the reach of the stroke and three deviations
+  // (where a Gaussian has faded out): a loose region costs a backing store of that size for every layer.
+  const filters = LAYERS.filter((l) => l.blur > 0).map((l) => {
+    const reach = l.stroke / 2 + 3 * l.blur + 1;
+    return { id: `${uid}-blur-${l.name}`, layer: l.name, blur: l.blur, reach };
+  });
 
   return (
     <div
@@ -119,17 +147,17 @@ export function NeonSign({ lines, tones = [], label, className }: NeonSignProps)
     >
       <svg className="neon-sign__svg" viewBox={viewBoxOf(box)} aria-hidden="true" focusable="false">
         <defs>
-          {blurs.map((b) => (
+          {filters.map((f) => (
             <filter
-              key={b}
-              id={`${uid}-blur-${String(b).replace('.', '_')}`}
+              key={f.id}
+              id={f.id}
               filterUnits="userSpaceOnUse"
-              x={-2000}
-              y={-2000}
-              width={6000}
-              height={6000}
+              x={(box.x - f.reach).toFixed(1)}
+              y={(box.y - f.reach).toFixed(1)}
+              width={(box.w + 2 * f.reach).toFixed(1)}
+              height={(box.h + 2 * f.reach).toFixed(1)}
             >
-              <feGaussianBlur stdDeviation={b} />
+              <feGaussianBlur stdDeviation={f.blur} />
             </filter>
           ))}
         </defs>
@@ -140,9 +168,7 @@ export function NeonSign({ lines, tones = [], label, className }: NeonSignProps)
               ref={layer.name === 'core' ? coreRef : undefined}
               className={`neon-sign__layer neon-sign__layer--${layer.name}`}
               strokeWidth={layer.stroke}
-              filter={
-                layer.blur > 0 ? `url(#${uid}-blur-${String(layer.blur).replace('.', '_')})` : undefined
-              }
+              filter={layer.blur > 0 ? `url(#${uid}-blur-${layer.name})` : undefined}
               style={layer.additive ? { mixBlendMode: 'plus-lighter' } : undefined}
             >
               {lines.map((line, i) => {

@@ -1,7 +1,10 @@
-// The settings section in the frame.
+// The settings section in the frame, loaded when first opened.
+import { lazyView } from '../../kit/lazy-view';
 import { registerSectionView } from '../plug-in';
-import { SettingsSection } from './settings-section';
 
 export function register(): void {
-  registerSectionView('settings', SettingsSection);
+  registerSectionView(
+    'settings',
+    lazyView(() => import('./settings-section').then((m) => m.SettingsSection)),
+  );
 }

@@ -6,6 +6,7 @@ import { addFrameTask, FrameSlots, registerOverlay } from '../core/frame/frame-s
 import { provideRoomPort, type RoomPort, type RoomView } from '../core/frame/room-port';
 import { addStartTask } from '../core/frame/start';
 import { registerPageView, registerSectionView } from '../core/plug-in';
+import { registerSettingsPage } from '../core/settings/settings-pages';
 import { lazyView } from '../kit/lazy-view';
 import { once } from '../kit/once';
 import { roomChannel, type RoomChannel } from './channel/room-channel';
@@ -73,6 +74,10 @@ export const register = once(() => {
   registerPageView(
     'createRoom',
     lazyView(() => import('./create/create-page').then((m) => m.CreateRoomPage)),
+  );
+  registerSettingsPage(
+    'voice',
+    lazyView(() => import('./voice/voice-page').then((m) => m.VoicePage)),
   );
   // A list that failed offline loads again when the network returns.
   onConnectivityRestored(() => {

@@ -39,12 +39,13 @@ function TalkButton({ v }: { v: Bar }) {
     >
       <Icon name="mic" size={18} />
       {v.talking ? (
-        'Говорю…'
+        <span className="voice-bar__label">Говорю…</span>
       ) : v.openMic ? (
-        'Микрофон и так включён'
+        <span className="voice-bar__label">Микрофон и так включён</span>
       ) : (
         <>
-          Удерживайте, чтобы говорить <kbd className="voice-bar__key">Ё</kbd>
+          <span className="voice-bar__label">Удерживайте, чтобы говорить</span>{' '}
+          <kbd className="voice-bar__key">Ё</kbd>
         </>
       )}
     </button>
@@ -64,7 +65,9 @@ function MicToggle({ v, labelled }: { v: Bar; labelled: boolean }) {
       onClick={() => voice().setOpenMic(!v.openMic)}
     >
       <Icon name={v.openMic ? 'mic' : 'micOff'} size={18} />
-      {labelled && (v.openMic ? 'Микрофон включён' : 'Микрофон выключен')}
+      {labelled && (
+        <span className="voice-bar__label">{v.openMic ? 'Микрофон включён' : 'Микрофон выключен'}</span>
+      )}
     </button>
   );
 }
@@ -95,17 +98,26 @@ export function VoiceBar() {
   usePushToTalkKey(v.state === 'connected' && mode !== 'openMicrophone', begin, end);
 
   const retry = code && (v.state === 'failed' || v.state === 'disconnected');
+  const status = statusText(v, participants);
   return (
     <section className="voice-bar" aria-label="Говорилка">
       <span
         className={`voice-bar__dot voice-bar__dot--${dotOf(v)}${v.state === 'connecting' ? ' voice-bar__dot--busy' : ''}`}
       />
       <div className="voice-bar__text">
-        <p className="voice-bar__status" role="status">
-          {statusText(v, participants)}
+        <p className="voice-bar__status" role="status" title={status}>
+          {status}
         </p>
-        {v.micDenied && <p className="voice-bar__hint">{DENIED}</p>}
-        {v.state === 'connected' && !v.micDenied && v.error && <p className="voice-bar__hint">{v.error}</p>}
+        {v.micDenied && (
+          <p className="voice-bar__hint" title={DENIED}>
+            {DENIED}
+          </p>
+        )}
+        {v.state === 'connected' && !v.micDenied && v.error && (
+          <p className="voice-bar__hint" title={v.error}>
+            {v.error}
+          </p>
+        )}
       </div>
       <div className="voice-bar__tools">
         {v.audioBlocked && (

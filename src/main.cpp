@@ -146,16 +146,16 @@ int main(int argc, char** argv) {
                      .folder = update_folder},
          .install_folder = update_folder,
          // The verified package goes to whatever the desktop installs packages with.
-         .hand_over = [](const std::filesystem::path& package, std::function<void(zeyo::Status)> done) {
-           gchar* uri = g_filename_to_uri(package.c_str(), nullptr, nullptr);
-           if (!uri) return done(zeyo::error("the package path is not a file name"));
-           const std::string address(uri);
-           g_free(uri);
-           lp::DesktopOpener().open_url(address, std::move(done));
-         },
-         .emit = [&bridge](const std::string& event, const nlohmann::json& payload, const std::string& view) {
-           bridge->emit(event, payload, view);
-         }});
+         .hand_over =
+             [](const std::filesystem::path& package, std::function<void(zeyo::Status)> done) {
+               gchar* uri = g_filename_to_uri(package.c_str(), nullptr, nullptr);
+               if (!uri) return done(zeyo::error("the package path is not a file name"));
+               const std::string address(uri);
+               g_free(uri);
+               lp::DesktopOpener().open_url(address, std::move(done));
+             },
+         .emit = [&bridge](const std::string& event, const nlohmann::json& payload,
+                           const std::string& view) { bridge->emit(event, payload, view); }});
     vk_login.emplace(
         lp::VkLoginWindow::Options{.windows = &windows, .bridge = &*bridge, .sites = config.sites});
     zeyo::vk::add_vk_session_commands(bridge->dispatcher(), *vk_login);

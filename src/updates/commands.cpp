@@ -33,9 +33,12 @@ void in_background(UpdateWorker& worker, std::function<Answer(std::stop_token)> 
 
 const char* kind_name(InstallerKind kind) {
   switch (kind) {
-    case InstallerKind::exe: return "exe";
-    case InstallerKind::msi: return "msi";
-    case InstallerKind::deb: return "deb";
+    case InstallerKind::exe:
+      return "exe";
+    case InstallerKind::msi:
+      return "msi";
+    case InstallerKind::deb:
+      return "deb";
   }
   return "exe";
 }
@@ -109,8 +112,7 @@ void add_updater_commands(bridge::Dispatcher& d, UpdateWorker& worker, UpdaterOp
         (*hand_over)(path, [service, rid, reply, answer](Status handed) mutable {
           if (!handed) return reply(error("The system's package installer did not open: " + handed.error()));
           // Offered again at the next start would be a loop: the running version has not changed yet.
-          if (auto noted = service->remember_handed_over(rid); !noted)
-            return reply(error(noted.error()));
+          if (auto noted = service->remember_handed_over(rid); !noted) return reply(error(noted.error()));
           answer["handedOver"] = true;
           reply(std::move(answer));
         });

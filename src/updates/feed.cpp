@@ -97,8 +97,8 @@ Result<std::optional<Offer>> newer_offer(std::string_view json_text, std::string
   if (entry_required) {
     const auto feed = nlohmann::json::parse(json_text, nullptr, false);
     const auto platforms = feed.is_object() ? feed.find("platforms") : feed.end();
-    if (feed.is_object() && (platforms == feed.end() || !platforms->is_object() ||
-                             !platforms->contains(std::string(target))))
+    if (feed.is_object() &&
+        (platforms == feed.end() || !platforms->is_object() || !platforms->contains(std::string(target))))
       return std::optional<Offer>();
   }
   auto offer = parse_feed(json_text, target);

@@ -1,8 +1,8 @@
 // The update feed: which version is offered, for this build's target, and where its installer lies.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +11,8 @@
 
 namespace zeyo::updates {
 
-// This build's entry of the feed's `platforms`. A Linux build reads only its own entry: without one nothing is
-// offered (a top-level `url` is the Windows installer). Windows keeps the feed's own rules.
+// This build's entry of the feed's `platforms`. A Linux build reads only its own entry: without one nothing
+// is offered (a top-level `url` is the Windows installer). Windows keeps the feed's own rules.
 #ifdef _WIN32
 inline constexpr std::string_view kTarget = "windows-x86_64";
 inline constexpr bool kEntryRequired = false;
@@ -26,7 +26,7 @@ struct Offer {
   std::optional<std::string> notes;
   std::optional<std::string> date;  // RFC 3339, as the feed wrote it
   std::string url;
-  std::string signature;  // base64 of the signature file
+  std::string signature;              // base64 of the signature file
   std::optional<std::uint64_t> size;  // the file's size in bytes, when the entry declares it
   nlohmann::json raw;
 };

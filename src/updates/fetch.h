@@ -23,7 +23,7 @@ struct FetchProgress {
 
 // Every transfer is bounded: in size, in time from start to end, and in how long nothing may arrive.
 struct FetchLimits {
-  std::uint64_t max_bytes = 0;  // 0: no cap
+  std::uint64_t max_bytes = 0;    // 0: no cap
   std::chrono::seconds total{0};  // 0: no limit
   std::chrono::seconds stall{60};
 };
@@ -33,10 +33,9 @@ inline constexpr std::string_view kStopped = "The update work was stopped";
 inline constexpr std::uint64_t kFeedMaxBytes = 1 << 20;
 
 // A non-success status fails with "Download request failed with status: " and the status.
-Result<std::vector<unsigned char>> http_get(const std::string& url, const std::string& accept,
-                                            const FetchProgress& progress = {},
-                                            const FetchLimits& limits = {kFeedMaxBytes, std::chrono::seconds(60),
-                                                                         std::chrono::seconds(30)});
+Result<std::vector<unsigned char>> http_get(
+    const std::string& url, const std::string& accept, const FetchProgress& progress = {},
+    const FetchLimits& limits = {kFeedMaxBytes, std::chrono::seconds(60), std::chrono::seconds(30)});
 
 // Streams the answer into `path` (created private, or truncated). On any failure the file is gone.
 Status http_download(const std::string& url, const std::string& accept, const std::filesystem::path& path,

@@ -96,7 +96,8 @@ Result<Installer> read_installer(std::vector<unsigned char> bytes, std::string_v
     if (!ends_with_ci(file, ".exe")) file += ".exe";
     return Installer{InstallerKind::exe, file, std::move(bytes)};
   }
-  return error("The update is neither an installer executable, an MSI package, a Debian package nor a ZIP archive");
+  return error(
+      "The update is neither an installer executable, an MSI package, a Debian package nor a ZIP archive");
 }
 
 }  // namespace zeyo::updates

@@ -117,10 +117,12 @@ TEST_F(CloseToTrayTest, WithTheFlagOffAnotherOpenWindowKeepsTheRunUntilItClosesT
       },
       &seen);
   const guint guard = g_timeout_add_seconds(
-      15, +[](gpointer system) -> gboolean {
+      15,
+      +[](gpointer system) -> gboolean {
         static_cast<LinuxWindowSystem*>(system)->quit(1);
         return G_SOURCE_REMOVE;
-      }, &system_);
+      },
+      &system_);
   EXPECT_EQ(system_.run(), 0);
   g_source_remove(guard);
   if (!seen.main_gone_while_running) {

@@ -190,15 +190,25 @@ TEST_F(UpdateServiceOverHttp, DownloadsAreBoundedInSizeTimeAndSilence) {
     std::string error;
   };
   const Case cases[] = {
-      {"endless, no size declared", {{"body_base64", ""}, {"serve", "endless"}}, {},
+      {"endless, no size declared",
+       {{"body_base64", ""}, {"serve", "endless"}},
+       {},
        "Download request failed: the file is larger than the 3000000 bytes expected"},
-      {"endless, size declared", {{"body_base64", ""}, {"serve", "endless"}}, 100000,
+      {"endless, size declared",
+       {{"body_base64", ""}, {"serve", "endless"}},
+       100000,
        "Download request failed: the file is larger than the 100000 bytes expected"},
-      {"declared smaller than sent", {{"body_base64", b64(kSetup)}}, 1000,
+      {"declared smaller than sent",
+       {{"body_base64", b64(kSetup)}},
+       1000,
        "Download request failed: the file is larger than the 1000 bytes expected"},
-      {"trickling", {{"body_base64", ""}, {"serve", "trickle"}, {"interval_ms", 300}}, {},
+      {"trickling",
+       {{"body_base64", ""}, {"serve", "trickle"}, {"interval_ms", 300}},
+       {},
        "Download request failed: the download did not finish within 4 s"},
-      {"stalled", {{"body_base64", ""}, {"serve", "trickle"}, {"interval_ms", 600000}}, {},
+      {"stalled",
+       {{"body_base64", ""}, {"serve", "trickle"}, {"interval_ms", 600000}},
+       {},
        "Download request failed: nothing arrived for 2 s"},
   };
   for (const auto& c : cases) {

@@ -110,7 +110,8 @@ TEST(UpdateFeed, BrokenFeedsFailWithTheirOwnText) {
 }
 
 TEST(UpdateFeed, TheLinuxBuildReadsOnlyItsOwnEntry) {
-  const std::string linux_entry = R"("linux-x86_64":{"url":"http://l/zeyo_0.1.52_amd64.deb","signature":"bA==")";
+  const std::string linux_entry =
+      R"("linux-x86_64":{"url":"http://l/zeyo_0.1.52_amd64.deb","signature":"bA==")";
   struct Case {
     std::string feed;
     bool offered;

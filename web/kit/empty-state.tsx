@@ -4,6 +4,11 @@ import friendsPicture from './pictures/friends.svg';
 import messagesPicture from './pictures/messages.svg';
 import searchPicture from './pictures/search.svg';
 import feedPicture from './pictures/feed.svg';
+import profilePicture from './pictures/profile.svg';
+import privacyPicture from './pictures/privacy.svg';
+import notificationsPicture from './pictures/notifications.svg';
+import voicePicture from './pictures/voice.svg';
+import settingsPicture from './pictures/settings.svg';
 
 export const emptyPictures = {
   rooms: roomsPicture,
@@ -11,6 +16,11 @@ export const emptyPictures = {
   messages: messagesPicture,
   search: searchPicture,
   feed: feedPicture,
+  profile: profilePicture,
+  privacy: privacyPicture,
+  notifications: notificationsPicture,
+  voice: voicePicture,
+  settings: settingsPicture,
 } as const;
 
 export type EmptyPicture = keyof typeof emptyPictures;

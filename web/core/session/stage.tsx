@@ -37,9 +37,13 @@ export function SessionStage({ title, subtitle, badge, hero, error, below, child
           {children}
         </section>
         {/* The line keeps its place while empty, so the card does not move when an error comes or goes. */}
-        <p className="zeyo-error auth-stage__error" role="alert">
-          {error}
-        </p>
+        {error ? (
+          <p className="zeyo-error auth-stage__error" role="alert">
+            {error}
+          </p>
+        ) : (
+          <div className="auth-stage__error" aria-hidden="true" />
+        )}
         {below}
         <footer className="auth-stage__footer">Кинолад · ближе, даже если вы далеко</footer>
       </main>

@@ -7,8 +7,8 @@ const SECTION_SOON: Record<SectionId, [string, EmptyPicture]> = {
   home: ['лента', 'feed'],
   rooms: ['список комнат', 'rooms'],
   friends: ['список друзей', 'friends'],
-  profile: ['ваш профиль', 'friends'],
-  settings: ['настройки', 'search'],
+  profile: ['ваш профиль', 'profile'],
+  settings: ['настройки', 'settings'],
   groups: ['список групп', 'friends'],
 };
 
@@ -21,7 +21,7 @@ const PAGE_SOON: Record<PageKind, [string, EmptyPicture]> = {
   createGroup: ['создание группы', 'friends'],
   post: ['пост с обсуждением', 'feed'],
   createPost: ['редактор поста', 'feed'],
-  profile: ['профиль', 'friends'],
+  profile: ['профиль', 'profile'],
   search: ['поиск', 'search'],
   film: ['страница фильма', 'search'],
   person: ['страница человека', 'search'],

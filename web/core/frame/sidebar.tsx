@@ -45,7 +45,7 @@ export function Sidebar({ overlay = false }: { overlay?: boolean }) {
           <p className="frame-together__title">Вместе интереснее</p>
           <p className="frame-together__text">Собери друзей на просмотр</p>
           <button type="button" className="frame-together__link" onClick={() => chooseSection('rooms')}>
-            Открыть комнаты <Icon name="arrowUpRight" size={16} />
+            Открыть комнаты
           </button>
         </div>
       )}

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import type { EmptyPicture } from '../../kit/empty-state';
 import { Icon } from '../../kit/icons';
 import { platform } from '../platform';
 import { SoonPlaceholder } from '../frame/placeholder';
@@ -16,13 +17,20 @@ const OWN: Partial<Record<SettingsKey, () => React.JSX.Element>> = {
   about: AboutPage,
 };
 
+// Each waiting page draws what it will be about, not another section's picture.
+const SOON_PICTURE: Partial<Record<SettingsKey, EmptyPicture>> = {
+  privacy: 'privacy',
+  notifications: 'notifications',
+  voice: 'voice',
+};
+
 function PageBody({ pageKey }: { pageKey: SettingsKey }) {
   const Provided = SettingsUi((s) => s.pages[pageKey]);
   const Own = OWN[pageKey];
   if (Provided) return <Provided />;
   if (Own) return <Own />;
   const info = SETTINGS_PAGES.find((p) => p.key === pageKey)!;
-  return <SoonPlaceholder what={info.soon ?? info.title} picture="search" />;
+  return <SoonPlaceholder what={info.soon ?? info.title} picture={SOON_PICTURE[pageKey] ?? 'settings'} />;
 }
 
 export function SettingsSection() {

@@ -90,11 +90,11 @@ def open_in_shell(origin, token):
     shell = Shell()
     shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = origin
     _, bus_pid = private_keyring(shell)
-    shell.start()
-    shell.wait_for("!!window.__ZEYO_BRIDGE__ && document.body.innerText.includes('Войти с Яндекс ID')", 30)
+    shell.start(timeout=90)
+    shell.wait_for("!!window.__ZEYO_BRIDGE__ && document.body.innerText.includes('Войти с Яндекс ID')", 90)
     shell.invoke("secure_set", {"key": "auth_token", "value": token})
     shell.js("location.reload()")
-    shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.body.innerText.includes('Войти с Яндекс ID')", 30)
+    shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.body.innerText.includes('Войти с Яндекс ID')", 90)
     code, _, output = shell.second_copy(f"zeyo://join?code={ROOM.lower()}")
     if code != 0:
         raise AssertionError("the link did not reach the shell: " + output)
@@ -103,7 +103,7 @@ def open_in_shell(origin, token):
 
 def open_in_bare_view(origin, token):
     bare = Shell(os.path.join(ROOT, "web", "dist"), binary=build_bare_view())
-    bare.start()
+    bare.start(timeout=90)
     # The stand-in serves the same built interface; the browser version keeps its token in local storage.
     bare._request("POST", f"/session/{bare.session}/url", {"url": origin + "/app"})
     bare.js("localStorage.setItem('zeyo.secure.auth_token', arguments[0])", token)

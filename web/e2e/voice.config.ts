@@ -6,7 +6,7 @@ import base from './playwright.config.ts';
 export default defineConfig({
   ...base,
   testDir: '.',
-  testMatch: '**/voice*.spec.ts',
+  testMatch: ['voice.spec.ts', 'voice-bar.spec.ts'],
   timeout: 90_000,
   outputDir: `../test-results/voice-run-${process.env.ZEYO_E2E_RUN}`,
 });

@@ -24,7 +24,7 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.dirname(__file__))
-from shell_driver import Shell, StandIn  # noqa: E402
+from shell_driver import Shell, StandIn, wait_until  # noqa: E402
 from startup import build_bare_view, memory_kb  # noqa: E402
 from test_desktop_sign_in import private_keyring  # noqa: E402
 from test_room_media import call, media_folder, sign_in_as  # noqa: E402
@@ -86,6 +86,16 @@ class Host:
         self._thread.join(10)
 
 
+def patient(view, expression, timeout):
+    """wait_for that outlasts a page too busy (reloading, on a loaded machine) to answer the driver in time."""
+    def check():
+        try:
+            return view.js(f"return ({expression});")
+        except (TimeoutError, OSError):
+            return False
+    return wait_until(check, timeout, what=expression)
+
+
 def open_in_shell(origin, token):
     shell = Shell()
     shell.env["ZEYO_DEV_SERVICE_ORIGIN"] = origin
@@ -94,7 +104,7 @@ def open_in_shell(origin, token):
     shell.wait_for("!!window.__ZEYO_BRIDGE__ && document.body.innerText.includes('Войти с Яндекс ID')", 90)
     shell.invoke("secure_set", {"key": "auth_token", "value": token})
     shell.js("location.reload()")
-    shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.body.innerText.includes('Войти с Яндекс ID')", 90)
+    patient(shell, "!!window.__ZEYO_BRIDGE__ && !document.body.innerText.includes('Войти с Яндекс ID')", 120)
     code, _, output = shell.second_copy(f"zeyo://join?code={ROOM.lower()}")
     if code != 0:
         raise AssertionError("the link did not reach the shell: " + output)

@@ -132,11 +132,11 @@ export function VoiceBar() {
         {retry && (
           <button
             type="button"
-            className="zeyo-btn zeyo-btn--ghost"
+            className="zeyo-btn zeyo-btn--ghost voice-bar__retry"
             onClick={() => void voice().connect(code)}
           >
             <Icon name="refresh" size={18} />
-            Повторить
+            <span className="voice-bar__label">Повторить</span>
           </button>
         )}
         {mode !== 'openMicrophone' && <TalkButton v={v} />}

@@ -118,7 +118,7 @@ const connectedAfter = async (page: Page): Promise<number> => {
       (window as unknown as { voiceMarks: { connected?: number } }).voiceMarks
         .connected !== undefined,
     null,
-    { timeout: 30_000 },
+    { timeout: 60_000 },
   );
   return page.evaluate(() => {
     const m = (
@@ -140,12 +140,21 @@ const connectedAfter = async (page: Page): Promise<number> => {
   // Someone else entering the room with the voice already running there, on a fresh page each time.
   const liza = await launchWithMicrophone(tone(550));
   browsers.push(liza);
+  let missed = 0;
   for (let i = 0; i < rounds; i++) {
     const page = await uiPage("demo-liza", 550, code, liza);
-    connects.push(await connectedAfter(page));
+    try {
+      connects.push(await connectedAfter(page));
+    } catch {
+      missed++; // not connected within the wait: counted, not hidden
+    }
     await page.context().close();
   }
   line("voice bar shown → connected", connects);
+  if (missed)
+    console.log(
+      `voice bar: ${missed} of ${rounds} entries not connected within 60 s`,
+    );
 
   await Promise.all(browsers.splice(0).map((b) => b.close()));
 }

@@ -155,6 +155,12 @@ const connectedAfter = async (page: Page): Promise<number> => {
     console.log(
       `voice bar: ${missed} of ${rounds} entries not connected within 60 s`,
     );
+  console.log(
+    `load average while measuring: ${os
+      .loadavg()
+      .map((x) => x.toFixed(1))
+      .join(" ")}`,
+  );
 
   await Promise.all(browsers.splice(0).map((b) => b.close()));
 }

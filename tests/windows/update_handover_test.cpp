@@ -46,14 +46,17 @@ TEST(UpdateHandOver, FailuresLeaveTheAppRunningWithTheirText) {
   struct Case {
     std::string file_name;
     std::string error_start;
+    updates::InstallerKind kind = updates::InstallerKind::exe;
   };
   const Case cases[] = {
       {"..\\evil.exe", "Invalid installer file name"},
       {"C:evil.exe", "Invalid installer file name"},
       {"broken-setup.exe", "ShellExecuteW failed with code "},
+      {"zeyo-desktop_0.1.52_amd64.deb", "A Debian package cannot be installed on Windows",
+       updates::InstallerKind::deb},
   };
   for (const auto& c : cases) {
-    const Status s = hand_over_update(updates::InstallerKind::exe, c.file_name, not_a_program, {});
+    const Status s = hand_over_update(c.kind, c.file_name, not_a_program, {});
     ASSERT_FALSE(s) << c.file_name;
     EXPECT_EQ(s.error().rfind(c.error_start, 0), 0u) << c.file_name << ": " << s.error();
   }

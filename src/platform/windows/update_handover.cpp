@@ -21,6 +21,7 @@ std::vector<std::string> current_arguments() {
 
 Status hand_over_update(updates::InstallerKind kind, const std::string& file_name,
                         std::span<const unsigned char> installer, const std::vector<std::string>& app_args) {
+  if (kind == updates::InstallerKind::deb) return error("A Debian package cannot be installed on Windows");
   // The name comes from our own sanitiser; refuse anything that could still leave the folder.
   if (file_name.empty() || file_name.find_first_of("\\/:") != std::string::npos || file_name[0] == '.')
     return error("Invalid installer file name");

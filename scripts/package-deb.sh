@@ -34,7 +34,7 @@ cat >"$pkg/usr/share/applications/ru.tarnwell.zeyo.desktop" <<'ENTRY'
 [Desktop Entry]
 Type=Application
 Version=1.5
-Name=Zeyo
+Name=Кинолад
 GenericName=Совместный просмотр
 Comment=Смотреть видео вместе с друзьями
 Exec=/usr/bin/zeyo-desktop %u

@@ -362,21 +362,58 @@ describe('player reports', () => {
 });
 
 describe('the countdown', () => {
-  it.each<[string, number, PlaybackOp[], boolean, number]>([
-    ['1.5 s in the past: starts once, and asks the room', -1500, ['play'], false, 1],
-    ['2.5 s in the past: nothing', -2500, ['play'], false, 0],
-    ['without the right: only the own player starts', -1500, [], false, 0],
-    ['the room already plays: nothing to ask', -1500, ['play'], true, 0],
-  ])('a target %s', async (_n, offset, rights, playing, asked) => {
+  /** The commands that start the own player. */
+  const starts = (cmds: PlayerCommand[]) =>
+    cmds.filter((c) => c.cmd === 'play' || (c.cmd === 'applystate' && c.playing));
+
+  // A start read late begins, here and in the room, where the video would be had it started on time.
+  it.each<[string, number, PlaybackOp[], boolean, PlayerCommand[], number | null]>([
+    [
+      '1.5 s in the past: starts once 1.5 s in, and asks the room for that',
+      -1500,
+      ['play'],
+      false,
+      [{ cmd: 'applystate', t: 1.5, playing: true }],
+      1.5,
+    ],
+    ['2.5 s in the past: nothing', -2500, ['play'], false, [], null],
+    [
+      'without the right: only the own player starts',
+      -1500,
+      [],
+      false,
+      [{ cmd: 'applystate', t: 1.5, playing: true }],
+      null,
+    ],
+    ['the room already plays: nothing to ask', -1500, ['play'], true, [{ cmd: 'play' }], null],
+  ])('a target %s', async (_n, offset, rights, playing, started, asked) => {
     const { r, core, take } = setup({ rights });
     r.set({ playback: at(1, 0, playing) });
     core.onMessage(ev('bridge_ready', 0, playing));
     take();
     r.set({ countdown: Date.now() + offset });
     await vi.advanceTimersByTimeAsync(2000);
-    expect(take().filter((c) => c.cmd === 'play')).toHaveLength(offset > -2000 ? 1 : 0);
-    expect(r.control).toHaveBeenCalledTimes(asked);
-    if (asked) expect(r.control.mock.calls[0]).toEqual(['play', true, 0, 'yield']);
+    expect(starts(take())).toEqual(started);
+    expect(r.control.mock.calls).toEqual(asked === null ? [] : [['play', true, asked, 'yield']]);
+    core.dispose();
+  });
+
+  it.each([
+    ['between two ticks', 130],
+    ['on a tick', 400],
+  ])('a target %s starts the player and the room at the target itself, from the start', (_n, inMs) => {
+    const { r, core, take } = setup({ rights: ['play'] });
+    r.set({ playback: at(1, 0, false) });
+    core.onMessage(ev('bridge_ready', 0, false));
+    take();
+    r.set({ countdown: Date.now() + inMs });
+    vi.advanceTimersByTime(inMs - 1);
+    expect(starts(take())).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(starts(take())).toEqual([{ cmd: 'play' }]);
+    expect(r.control.mock.calls).toEqual([['play', true, 0, 'yield']]);
+    vi.advanceTimersByTime(2000);
+    expect(starts(take())).toEqual([]); // once
     core.dispose();
   });
 

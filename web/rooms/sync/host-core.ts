@@ -108,6 +108,8 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   let applied: { seq: number; epoch: number } | null = null;
   let cdTarget: number | null = null;
   let cdTimer: TimerHandle | null = null;
+  /** The last tick before the target hands over to this one-shot, so the start is not up to a tick late. */
+  let cdExact: TimerHandle | null = null;
   let fired: number | null = null;
   let disposed = false;
   /** The rate last given to the player, and since when nothing else was sent or done to it. */
@@ -219,7 +221,13 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   function stopCountdown(): void {
     if (cdTimer !== null) timers.clearInterval(cdTimer);
     cdTimer = null;
+    clearExact();
     if (view.getState().countdown !== null) set({ countdown: null });
+  }
+
+  function clearExact(): void {
+    if (cdExact !== null) timers.clearTimeout(cdExact);
+    cdExact = null;
   }
 
   function readCountdown(): void {
@@ -230,20 +238,37 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     const face = countdownFace(remaining, cdTarget - (serverNow - timers.now()));
     const shown = view.getState().countdown;
     if (shown?.kind !== face?.kind || shown?.text !== face?.text) set({ countdown: face });
-    if (remaining <= 0 && fired !== cdTarget) startTogether(cdTarget);
+    if (fired === cdTarget) return;
+    if (remaining <= 0) startTogether(cdTarget);
+    else if (remaining <= COUNTDOWN_TICK_MS && cdExact === null) {
+      const target = cdTarget;
+      cdExact = timers.setTimeout(() => {
+        cdExact = null;
+        if (!disposed && cdTarget === target && fired !== target) startTogether(target);
+      }, remaining);
+    }
   }
 
   function startTogether(target: number): void {
     fired = target;
+    clearExact();
     controller.noteUserIntent(timers.now(), COUNTDOWN_HOLDOFF_MS);
-    if (handle && view.getState().ready) toPlayer({ cmd: 'play' });
     const p = room.playback();
+    // A start read late (a busy page, a player that opened after the target) begins where the
+    // video would be had it started on time; the room is anchored the same way, since the service
+    // anchors a command when it arrives, not when the countdown ended.
+    const lateS = Math.max(0, clock.serverNow() - target) / 1000;
+    const from = p ? expected(p) : view.getState().shown.t;
+    if (handle && view.getState().ready) {
+      toPlayer(
+        lateS > 0 && !p?.is_playing ? { cmd: 'applystate', t: from + lateS, playing: true } : { cmd: 'play' },
+      );
+    }
     // Everyone who may start the room asks; the first wins and the others' conflicts mean just that.
     // Without anyone able to, the players go back to the paused room once the holdoff ends.
     if (!room.may('play') || p?.is_playing) return;
     const g = generation;
-    const at = p ? expected(p) : view.getState().shown.t;
-    void room.control('play', true, at, 'yield').then((why) => {
+    void room.control('play', true, from + lateS, 'yield').then((why) => {
       if (why && g === generation && !disposed) set({ notice: refusedNotice(why) });
     });
   }

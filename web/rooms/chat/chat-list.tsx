@@ -14,7 +14,7 @@ import type { RoomMessage } from '../types';
 import { reactionPills, type ChatView } from './chat-view';
 import { MessageMenu, type MenuAt } from './message-menu';
 import { MessageRow, type MessageRowData } from './message-row';
-import { groupRows, replyPreview } from './panel-logic';
+import { drawnToReveal, firstDrawn, groupRows, replyPreview, ROWS_DRAWN } from './panel-logic';
 import { PollCard } from './poll-card';
 
 /** Within this many px of the bottom the list follows new rows. */
@@ -40,6 +40,10 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
   const stick = useRef(true);
   const [highlight, setHighlight] = useState<string | null>(null);
   const [menu, setMenu] = useState<MenuAt | null>(null);
+  const [drawn, setDrawn] = useState(ROWS_DRAWN);
+  // Set before drawing more rows above: the scroll height to hold still, or the row to bring into view.
+  const heldFrom = useRef<number | null>(null);
+  const revealing = useRef<string | null>(null);
   const avatars = usePrefs((s) => s.chatAvatars);
   const times = usePrefs((s) => s.chatTimes);
   const places = useMemo(() => groupRows(view.chat), [view.chat]);
@@ -59,13 +63,39 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
     if (stick.current) toBottom();
   }, [view.chat]);
 
-  const showReplied = useCallback((id: string) => {
+  const scrollToRow = useCallback((id: string) => {
     const el = box.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`);
-    if (!el) return;
+    if (!el) return false;
     el.scrollIntoView({ block: 'center', behavior: 'smooth' });
     setHighlight(id);
     setTimeout(() => setHighlight((h) => (h === id ? null : h)), HIGHLIGHT_MS);
+    return true;
   }, []);
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (el && heldFrom.current !== null) el.scrollTop += el.scrollHeight - heldFrom.current;
+    heldFrom.current = null;
+    if (revealing.current !== null) scrollToRow(revealing.current);
+    revealing.current = null;
+  }, [drawn, scrollToRow]);
+
+  const chatRows = view.chat;
+  const showReplied = useCallback(
+    (id: string) => {
+      if (scrollToRow(id)) return;
+      // The quoted message is above the drawn rows: draw down to it first.
+      const index = chatRows.findIndex((r) => r.message.id === id);
+      if (index < 0) return;
+      revealing.current = id;
+      setDrawn((d) => drawnToReveal(chatRows.length, index, d));
+    },
+    [chatRows, scrollToRow],
+  );
+  const drawEarlier = () => {
+    heldFrom.current = box.current?.scrollHeight ?? null;
+    setDrawn((d) => d + ROWS_DRAWN);
+  };
+  const from = firstDrawn(view.chat.length, drawn);
   const openMenu = useCallback(
     (at: { x: number; y: number }, row: MessageRowData) => setMenu({ ...at, row }),
     [],
@@ -80,10 +110,18 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
       onScroll={(e) => {
         const el = e.currentTarget;
         stick.current = el.scrollHeight - el.scrollTop - el.clientHeight <= STICK_PX;
+        // Back at the newest rows: let the earlier ones go again.
+        if (stick.current && drawn > ROWS_DRAWN) setDrawn(ROWS_DRAWN);
       }}
     >
       {view.chat.length === 0 && <p className="chat-list__empty">Сообщений пока нет — напишите первым.</p>}
-      {view.chat.map((row, i) => {
+      {from > 0 && (
+        <button type="button" className="chat-list__earlier" onClick={drawEarlier}>
+          Показать более ранние сообщения
+        </button>
+      )}
+      {view.chat.slice(from).map((row, at) => {
+        const i = from + at;
         if (row.kind === 'poll') {
           const poll = view.polls.get(row.pollId);
           return poll ? (

@@ -146,3 +146,33 @@ describe('the message sound', () => {
     expect(wantsSound(fresh, 'me', new Set(['bad']))).toBe(sound);
   });
 });
+
+describe('a long evening', () => {
+  const at = (i: number) => new Date(Date.UTC(2026, 0, 1, 10) + i * 1000).toISOString();
+  const many = (count: number) =>
+    Array.from({ length: count }, (_, i) => msg(i % 2 ? 'u2' : 'u3', `строка ${i}`, { created_at: at(i) }));
+  const drawnTexts = () =>
+    [...document.querySelectorAll('.msg__text')]
+      .map((el) => el.textContent)
+      .filter((t) => t?.startsWith('строка'));
+
+  it('draws only the newest rows, more on request, and reaches a quoted message above them', () => {
+    const rows = many(400);
+    const reply = msg('u2', 'ответ на самое первое', { reply_to_id: rows[0].id, created_at: at(400) });
+    RoomStore.setState({ messages: [...rows, reply] });
+    render(<ChatPanel />);
+    const first = drawnTexts();
+    expect(first).toHaveLength(149);
+    expect(first[0]).toBe('строка 251');
+    expect(first.at(-1)).toBe('строка 399');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Показать более ранние сообщения' }));
+    expect(drawnTexts()).toHaveLength(299);
+
+    Element.prototype.scrollIntoView = vi.fn();
+    if (typeof CSS === 'undefined') vi.stubGlobal('CSS', { escape: (s: string) => s });
+    fireEvent.click(screen.getByText('ответ на самое первое').closest('.msg')!.querySelector('.msg__quote')!);
+    expect(drawnTexts()[0]).toBe('строка 0');
+    expect(screen.queryByRole('button', { name: 'Показать более ранние сообщения' })).toBeNull();
+  });
+});

@@ -26,6 +26,17 @@ export function groupRows(rows: readonly ChatRow[]): RowPlace[] {
   return rows.map((r, i) => ({ first: !sameRun(rows[i - 1], r), last: !sameRun(r, rows[i + 1]) }));
 }
 
+/** How many of the newest rows the list draws at first, and how many more each «earlier» press adds:
+ * an evening's chat grows into thousands of rows, and every drawn row costs the page memory. */
+export const ROWS_DRAWN = 150;
+
+/** Index of the first drawn row when `drawn` rows are asked for out of `total`. */
+export const firstDrawn = (total: number, drawn: number) => Math.max(0, total - drawn);
+
+/** The count of rows to draw so that the row at `index` is drawn, with a few above it for context. */
+export const drawnToReveal = (total: number, index: number, drawn: number) =>
+  Math.max(drawn, total - Math.max(0, index - 5));
+
 /** "{a} печатает…" and the rest, or null when nobody types. */
 export function typingLine(names: readonly string[]): string | null {
   if (names.length === 0) return null;

@@ -364,7 +364,7 @@ describe('player reports', () => {
 describe('the countdown', () => {
   /** The commands that start the own player. */
   const starts = (cmds: PlayerCommand[]) =>
-    cmds.filter((c) => c.cmd === 'play' || (c.cmd === 'applystate' && c.playing));
+    cmds.filter((c) => c.cmd === 'play' || c.cmd === 'seek' || (c.cmd === 'applystate' && c.playing));
 
   // A start read late begins, here and in the room, where the video would be had it started on time.
   it.each<[string, number, PlaybackOp[], boolean, PlayerCommand[], number | null]>([
@@ -373,7 +373,7 @@ describe('the countdown', () => {
       -1500,
       ['play'],
       false,
-      [{ cmd: 'applystate', t: 1.5, playing: true }],
+      [{ cmd: 'seek', t: 1.5 }, { cmd: 'play' }],
       1.5,
     ],
     ['2.5 s in the past: nothing', -2500, ['play'], false, [], null],
@@ -382,7 +382,7 @@ describe('the countdown', () => {
       -1500,
       [],
       false,
-      [{ cmd: 'applystate', t: 1.5, playing: true }],
+      [{ cmd: 'seek', t: 1.5 }, { cmd: 'play' }],
       null,
     ],
     ['the room already plays: nothing to ask', -1500, ['play'], true, [{ cmd: 'play' }], null],

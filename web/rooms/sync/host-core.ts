@@ -260,9 +260,9 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     const lateS = Math.max(0, clock.serverNow() - target) / 1000;
     const from = p ? expected(p) : view.getState().shown.t;
     if (handle && view.getState().ready) {
-      toPlayer(
-        lateS > 0 && !p?.is_playing ? { cmd: 'applystate', t: from + lateS, playing: true } : { cmd: 'play' },
-      );
+      // A seek, not `applystate`: players let that one pass when it is off by under a second.
+      if (lateS > 0 && !p?.is_playing) toPlayer({ cmd: 'seek', t: from + lateS });
+      toPlayer({ cmd: 'play' });
     }
     // Everyone who may start the room asks; the first wins and the others' conflicts mean just that.
     // Without anyone able to, the players go back to the paused room once the holdoff ends.

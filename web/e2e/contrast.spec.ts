@@ -21,7 +21,10 @@ function auditPage(): Offender[] {
     for (const m of text.matchAll(/rgba?\(([^)]+)\)|color\(srgb ([^)]+)\)|oklab\(([^)]+)\)/g)) {
       if (m[3]) {
         // Mixed colours may come back in oklab: to linear sRGB, then gamma-encoded.
-        const [L, A, B, alpha] = m[3].split(/[\s/]+/).filter(Boolean).map(Number);
+        const [L, A, B, alpha] = m[3]
+          .split(/[\s/]+/)
+          .filter(Boolean)
+          .map(Number);
         const l = (L + 0.3963377774 * A + 0.2158037573 * B) ** 3;
         const mm = (L - 0.1055613458 * A - 0.0638541728 * B) ** 3;
         const q = (L - 0.0894841775 * A - 1.291485548 * B) ** 3;
@@ -34,10 +37,16 @@ function auditPage(): Offender[] {
           alpha ?? 1,
         ]);
       } else if (m[1]) {
-        const p = m[1].split(/[\s,/]+/).filter(Boolean).map(Number);
+        const p = m[1]
+          .split(/[\s,/]+/)
+          .filter(Boolean)
+          .map(Number);
         out.push([p[0], p[1], p[2], p[3] ?? 1]);
       } else {
-        const p = m[2].split(/[\s/]+/).filter(Boolean).map(Number);
+        const p = m[2]
+          .split(/[\s/]+/)
+          .filter(Boolean)
+          .map(Number);
         out.push([p[0] * 255, p[1] * 255, p[2] * 255, p[3] ?? 1]);
       }
     }
@@ -82,7 +91,10 @@ function auditPage(): Offender[] {
     let below: Rgba[] = [[255, 255, 255, 1]];
     for (const layer of layers.reverse()) {
       if ('unknown' in layer) return null; // text over a picture: nothing to measure against
-      below = 'colour' in layer ? below.map((b) => over(layer.colour, b)) : below.flatMap((b) => layer.stops.map((s) => over(s, b)));
+      below =
+        'colour' in layer
+          ? below.map((b) => over(layer.colour, b))
+          : below.flatMap((b) => layer.stops.map((s) => over(s, b)));
     }
     return below;
   };
@@ -128,7 +140,8 @@ function auditPage(): Offender[] {
   for (const input of document.querySelectorAll<HTMLInputElement>('input:not([type=checkbox]), textarea')) {
     if (!input.value || !seen(input)) continue;
     const fg = colours(getComputedStyle(input).color)[0];
-    if (fg) measure(`поле: ${input.value.slice(0, 40)}`, [fg[0], fg[1], fg[2], fg[3] * opacity(input)], input, 4.5);
+    if (fg)
+      measure(`поле: ${input.value.slice(0, 40)}`, [fg[0], fg[1], fg[2], fg[3] * opacity(input)], input, 4.5);
   }
   // Outlines of controls: a check box's border, a switch's inset outline, a field's box; a control with
   // no visible edge is seen by its own fill (a ticked box, a switch that is on).
@@ -156,7 +169,10 @@ async function expectReadable(page: Page, screen: string) {
 }
 
 async function useTheme(page: Page, choice: 'dark' | 'light') {
-  await page.addInitScript((index) => localStorage.setItem('zeyo.themeChoiceIndex', index), choice === 'dark' ? '1' : '2');
+  await page.addInitScript(
+    (index) => localStorage.setItem('zeyo.themeChoiceIndex', index),
+    choice === 'dark' ? '1' : '2',
+  );
 }
 
 for (const theme of ['dark', 'light'] as const) {

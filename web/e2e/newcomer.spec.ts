@@ -4,7 +4,10 @@ import type { Locator, Page } from '@playwright/test';
 import { expect, openIdentityPage, settled, signInAs, snapshot, test } from './fixtures';
 
 async function useTheme(page: Page, theme: 'dark' | 'light') {
-  await page.addInitScript((index) => localStorage.setItem('zeyo.themeChoiceIndex', index), theme === 'dark' ? '1' : '2');
+  await page.addInitScript(
+    (index) => localStorage.setItem('zeyo.themeChoiceIndex', index),
+    theme === 'dark' ? '1' : '2',
+  );
 }
 
 const top = async (l: Locator) => (await l.boundingBox())!.y;
@@ -18,7 +21,9 @@ async function focusRing(page: Page): Promise<string> {
     const outline = s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2;
     const own = s.boxShadow !== 'none';
     const box = getComputedStyle(el.closest('.zeyo-field__box') ?? el).boxShadow !== 'none';
-    return outline || own || box ? 'ring' : `no ring on ${el.tagName} «${el.textContent?.trim().slice(0, 30)}»`;
+    return outline || own || box
+      ? 'ring'
+      : `no ring on ${el.tagName} «${el.textContent?.trim().slice(0, 30)}»`;
   });
 }
 
@@ -36,7 +41,7 @@ for (const theme of ['dark', 'light'] as const) {
       page.getByRole('button', { name: 'Войти с VK ID' }),
     ]) {
       const box = (await control.boundingBox())!;
-      expect(box.y + box.height, (await control.textContent()) ?? "").toBeLessThanOrEqual(700);
+      expect(box.y + box.height, (await control.textContent()) ?? '').toBeLessThanOrEqual(700);
     }
     await snapshot(page, `sign-in-900x700-${theme}`);
   });
@@ -68,7 +73,9 @@ test('completion: errors by their fields, cleared when edited, and the disabled 
   const tag = page.getByLabel('Тег');
   await tag.fill('');
   await expect(finish).toBeDisabled();
-  await expect(finish).toHaveAccessibleDescription(/^Чтобы завершить, укажите дату рождения, .*тег от 3 символов\.$/);
+  await expect(finish).toHaveAccessibleDescription(
+    /^Чтобы завершить, укажите дату рождения, .*тег от 3 символов\.$/,
+  );
 
   // The date's hint takes room kept for it: the fields under it do not move.
   const nick = page.getByLabel('Ник');

@@ -54,12 +54,23 @@ std::string desktop_exec_line(const std::string& executable, const std::string& 
   std::string escaped;
   for (char c : word) {
     switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case '\n': escaped += "\\n"; break;
-      case '\t': escaped += "\\t"; break;
-      case '\r': escaped += "\\r"; break;
-      case '%': escaped += "%%"; break;
-      default: escaped += c;
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      case '%':
+        escaped += "%%";
+        break;
+      default:
+        escaped += c;
     }
   }
   return args.empty() ? escaped : escaped + " " + args;

@@ -44,7 +44,10 @@ export interface SignedInUser {
  * placeholder of a restored session (`cached`) is not a person yet; the same user signing back in keeps
  * where they were.
  */
-export function startAfreshForAnotherUser(session: SignedInUser, navigation: Store<NavigationState>): () => void {
+export function startAfreshForAnotherUser(
+  session: SignedInUser,
+  navigation: Store<NavigationState>,
+): () => void {
   const person = (id: string | undefined) => (id && id !== 'cached' ? id : null);
   let last = person(session.getState().user?.id);
   return session.subscribe((s) => {

@@ -13,7 +13,8 @@ import { stubService, testUser } from '../test-support/service';
 
 const shell = fakeShell();
 const ADDRESS = 'http://127.0.0.1:8787/zeyo-id/authorize?state=abc';
-const NO_BROWSER = 'Could not open the address: Failed to find default application for content type ‘x-scheme-handler/http’';
+const NO_BROWSER =
+  'Could not open the address: Failed to find default application for content type ‘x-scheme-handler/http’';
 
 beforeEach(() => {
   Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => true });
@@ -73,7 +74,11 @@ describe('continue in the browser', () => {
   it('when the browser opens, waits with the address at hand and no failure', async () => {
     shell.answers.opener_open_url = () => null;
     await pressYandex();
-    expect(OAuthStore.getState()).toEqual({ pending: null, error: null, handoff: { url: ADDRESS, failure: null } });
+    expect(OAuthStore.getState()).toEqual({
+      pending: null,
+      error: null,
+      handoff: { url: ADDRESS, failure: null },
+    });
     expect(screen.getByRole('status').textContent).toMatch(/Войдите там — браузер вернёт вас в приложение/);
     expect(screen.queryByText(/Браузер не открылся/)).toBeNull();
   });

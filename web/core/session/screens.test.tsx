@@ -151,7 +151,9 @@ describe('completion screen', () => {
     const finish = screen.getByRole('button', { name: 'Завершить аккаунт' }) as HTMLButtonElement;
     const says = () => document.getElementById(finish.getAttribute('aria-describedby') ?? '')?.textContent;
     expect(finish.disabled).toBe(true);
-    expect(says()).toBe('Чтобы завершить, укажите дату рождения, ник от 2 до 20 символов, тег от 3 символов.');
+    expect(says()).toBe(
+      'Чтобы завершить, укажите дату рождения, ник от 2 до 20 символов, тег от 3 символов.',
+    );
     fireEvent.change(screen.getByLabelText('Дата рождения'), { target: { value: '01.01.2000' } });
     fireEvent.change(screen.getByLabelText('Ник'), { target: { value: 'Вера' } });
     expect(says()).toBe('Чтобы завершить, укажите тег от 3 символов.');

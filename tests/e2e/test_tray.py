@@ -166,7 +166,8 @@ class ClosingToTheTray(unittest.TestCase):
             shell.invoke("autostart_enable")
             self.assertTrue(shell.invoke("autostart_is_enabled"))
             with open(entry) as f:
-                self.assertIn(f'Exec="{os.path.realpath(BINARY)}" --autostart\n', f.read())
+                # A path with no reserved character goes in bare: the entry format quotes only when needed.
+                self.assertIn(f'Exec={os.path.realpath(BINARY)} --autostart\n', f.read())
             shell.invoke("autostart_disable")
             self.assertFalse(shell.invoke("autostart_is_enabled"))
             self.assertFalse(os.path.exists(entry))

@@ -176,6 +176,7 @@ test('details at first sight: no outward arrow for an inner link, own pictures, 
   expect(new Set(pictures.values()).size, JSON.stringify([...pictures])).toBe(pictures.size);
 
   // Liza leaves on the settings; Mark signs in on this computer and starts on «Комнаты».
+  await menu.getByRole('button', { name: 'Аккаунт' }).click();
   await page.getByRole('button', { name: 'Выйти из аккаунта' }).click();
   await page.getByRole('alertdialog').getByRole('button', { name: 'Выйти' }).click();
   await expect(page.getByRole('heading', { name: 'Вход' })).toBeVisible();

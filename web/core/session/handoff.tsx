@@ -2,19 +2,16 @@
 // hand, since a machine without a registered browser (or a browser that opened behind) shows nothing.
 import { useRef, useState } from 'react';
 import { Button } from '../../kit/button';
+import { copyText } from '../../kit/copy';
 import { platform } from '../platform';
 import type { Handoff } from './oauth';
 
 /** Puts the address on the clipboard; where the page may not, selects it so the user can copy it. */
 async function copyAddress(input: HTMLInputElement | null, url: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(url);
-    return true;
-  } catch {
-    input?.focus();
-    input?.select();
-    return false;
-  }
+  if (await copyText(url)) return true;
+  input?.focus();
+  input?.select();
+  return false;
 }
 
 export function HandoffPanel({ handoff, onBack }: { handoff: Handoff; onBack: () => void }) {

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { roomPort } from '../../core/frame/room-port';
 import { SessionStore } from '../../core/session/session-store';
 import { askConfirm, Avatar, Icon, pluralRu, useShallow } from '../../kit';
-import { useCopy } from '../people/copy';
+import { useCopy } from '../../kit/copy';
 import { RoomStore } from '../room-store';
 import { RoomScreenStore } from '../screen/screen-store';
 import type { Participant } from '../types';

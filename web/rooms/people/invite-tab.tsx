@@ -3,7 +3,7 @@ import { serviceOrigin } from '../../core/config';
 import { roomName } from '../../core/frame/room-port';
 import { Icon } from '../../kit';
 import type { Room } from '../types';
-import { useCopy } from './copy';
+import { useCopy } from '../../kit/copy';
 import { invitationText } from './people';
 
 const COPIED_MS = 1400;

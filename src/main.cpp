@@ -12,6 +12,7 @@
 #include "assets/asset_table.h"
 #include "lib/app.h"
 #include "lib/build_config.h"
+#include "lib/first_paint.h"
 #include "lib/identity.h"
 #include "media_picker/commands.h"
 #include "media_picker/linux/picker_window.h"
@@ -20,6 +21,7 @@
 #include "platform/linux/shell_bridge.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray.h"
+#include "platform/linux/window_operations.h"
 #include "platform/linux/window_system.h"
 #include "platform/linux/xdg_entries.h"
 #include "shell/tray.h"
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
   // After the windows, so the icon leaves the panel before they close.
   lp::LinuxTray tray(url_scheme.icon_file());
 
+  const auto first_paint_file = std::filesystem::path(g_get_user_config_dir()) / app_id / "first-paint";
   std::error_code ec;
   const auto cwd = std::filesystem::current_path(ec);
   zeyo::platform::Platform platform{
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
       .autostart = autostart,
       .executable = executable_path(argv[0]),
       .current_directory = ec ? std::string() : cwd.string(),
+      .first_paint_file = first_paint_file.string(),
+      .system_prefers_dark = lp::system_prefers_dark,
   };
   zeyo::App app(platform);
 
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
     vk_login.emplace(
         lp::VkLoginWindow::Options{.windows = &windows, .bridge = &*bridge, .sites = config.sites});
     zeyo::vk::add_vk_session_commands(bridge->dispatcher(), *vk_login);
+    zeyo::first_paint::add_command(bridge->dispatcher(), first_paint_file);
     picker.emplace(lp::LinuxPickerWindow::Options{.windows = &windows,
                                                   .bridge = &*bridge,
                                                   .app_origin = std::string(zeyo::identity::kAppOrigin),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "lib/first_paint.h"
 #include "lib/handover.h"
 #include "shell/close_to_tray.h"
 
@@ -17,7 +18,7 @@ platform::WindowOptions main_window_options() {
   options.height = 800;
   options.min_width = 800;
   options.min_height = 540;
-  options.background = {11, 10, 26};  // #0b0a1a, the top of the interface's dark background
+  options.background = first_paint::kDark;
   options.visible = true;
   return options;
 }
@@ -66,7 +67,13 @@ int App::run(const std::vector<std::string>& args) {
 }
 
 Result<platform::Window*> App::create_main_window() {
-  return context_.platform.windows.create_window(main_window_options());
+  auto options = main_window_options();
+  const auto& platform = context_.platform;
+  // The theme the page last chose, so a light start does not flash dark before the page draws.
+  if (!platform.first_paint_file.empty())
+    options.background =
+        first_paint::background(first_paint::load(platform.first_paint_file), platform.system_prefers_dark);
+  return platform.windows.create_window(options);
 }
 
 Status App::setup_hook(const std::vector<std::string>& args) {

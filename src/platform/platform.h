@@ -2,6 +2,7 @@
 // its implementations; tests fill it with fakes (tests/fakes/).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/autostart.h"
@@ -18,6 +19,8 @@ struct Platform {
   Autostart& autostart;
   std::string executable;         // full path of the running program
   std::string current_directory;  // where the process was started
+  std::string first_paint_file;   // the page's theme choice kept for the next start; empty: always dark
+  std::function<bool()> system_prefers_dark;  // asked for a "system" choice; none: dark
 };
 
 }  // namespace zeyo::platform

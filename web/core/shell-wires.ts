@@ -29,6 +29,7 @@ export interface ShellCommands {
   secure_set: { args: { key: string; value: string }; answer: void };
   secure_delete: { args: { key: string }; answer: void };
   set_close_to_tray: { args: { enabled: boolean }; answer: void };
+  set_first_paint_theme: { args: { theme: 'dark' | 'light' | 'system' }; answer: void };
   autostart_enable: { args: void; answer: void };
   autostart_disable: { args: void; answer: void };
   autostart_is_enabled: { args: void; answer: boolean };
@@ -136,6 +137,7 @@ export const answerReaders: { [C in ShellCommand]: Reader<AnswerOf<C>> } = {
   secure_set: ignored,
   secure_delete: ignored,
   set_close_to_tray: ignored,
+  set_first_paint_theme: ignored,
   autostart_enable: ignored,
   autostart_disable: ignored,
   autostart_is_enabled: flag,

@@ -55,17 +55,20 @@ std::unique_ptr<platform::OperableWindow> GtkWindowOperations::find(std::string_
 }
 
 // GTK themes say "dark" either by the preference flag or by a "-dark" variant of their name.
-platform::Theme GtkWindowOperations::theme() {
+bool system_prefers_dark() {
   GtkSettings* settings = gtk_settings_get_default();
-  if (!settings) return platform::Theme::kLight;
+  if (!settings) return false;
   gboolean prefer_dark = FALSE;
   gchar* raw_name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &raw_name,
                nullptr);
   const GCharPtr name(raw_name);
   const GCharPtr lower(name ? g_ascii_strdown(name.get(), -1) : nullptr);
-  const bool dark = prefer_dark || (lower && g_str_has_suffix(lower.get(), "-dark"));
-  return dark ? platform::Theme::kDark : platform::Theme::kLight;
+  return prefer_dark || (lower && g_str_has_suffix(lower.get(), "-dark"));
+}
+
+platform::Theme GtkWindowOperations::theme() {
+  return system_prefers_dark() ? platform::Theme::kDark : platform::Theme::kLight;
 }
 
 bool GtkWindowOperations::set_zoom(int view_id, double factor) {

@@ -11,6 +11,9 @@
 
 namespace zeyo::linux_platform {
 
+// The desktop's light or dark preference as GTK reports it (what the web view's colour scheme follows too).
+bool system_prefers_dark();
+
 // Finds windows and bridged views by what the bridge knows of them.
 using FindGtkWindow = std::function<GtkWindow*(const std::string& label)>;
 using FindWebView = std::function<WebKitWebView*(int view_id)>;

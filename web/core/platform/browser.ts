@@ -18,6 +18,7 @@ export function createBrowserPlatform(): Platform {
     version: () => Promise.resolve(__APP_VERSION__),
     setBadge: () => {},
     zoom: null,
+    keepTheme: null,
     secrets: {
       get: async (key) => localArea.read(SECRET_PREFIX + key),
       // A full or blocked storage keeps the session only until the tab closes.

@@ -74,6 +74,9 @@ export interface MediaPicker {
   onPicked(handler: (media: LinkedPage) => void): Unlisten;
 }
 
+/** The theme choice as the shell keeps it for its next start. */
+export type KeptTheme = 'dark' | 'light' | 'system';
+
 export interface Platform {
   /** What the interface calls this build: the installed application or the web version. */
   readonly build: 'desktop' | 'web';
@@ -83,6 +86,9 @@ export interface Platform {
   setBadge(count: number): void;
   /** Page zoom for the text size; null where the browser's own zoom rules. */
   readonly zoom: ((factor: number) => void) | null;
+  /** Tells the shell the chosen theme so its window opens in that colour next time; null in a browser,
+   * where the page's own first paint reads the choice. */
+  readonly keepTheme: ((theme: KeptTheme) => void) | null;
   readonly secrets: Secrets;
   readonly signIn: SignInDoor;
   /** Null in a browser, where invitations come in the page address. */

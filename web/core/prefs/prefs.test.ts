@@ -58,6 +58,38 @@ describe('applyPrefs inside the shell', () => {
   });
 });
 
+describe('the theme the shell opens in', () => {
+  const shell = fakeShell();
+  afterEach(() => shell.uninstall());
+
+  it("is told the stored choice at start and each new choice, never the room's forced dark", async () => {
+    shell.install();
+    shell.answers.set_first_paint_theme = () => null;
+    localStorage.setItem('zeyo.themeChoiceIndex', '2');
+    startTheme();
+    ThemeStore.getState().setThemeChoice(0);
+    ThemeStore.getState().forceDark(true);
+    ThemeStore.getState().forceDark(false);
+    ThemeStore.getState().setThemeChoice(1);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(shell.calls).toEqual([
+      ['set_first_paint_theme', { theme: 'light' }],
+      ['set_first_paint_theme', { theme: 'system' }],
+      ['set_first_paint_theme', { theme: 'dark' }],
+    ]);
+  });
+
+  it("logs a refusal and keeps the page's theme", async () => {
+    shell.install();
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    ThemeStore.getState().setThemeChoice(2);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+    expect(warn).toHaveBeenCalledWith('first paint theme', expect.any(Error));
+    warn.mockRestore();
+  });
+});
+
 describe('theme', () => {
   it.each<[string | null, number]>([
     [null, 1],

@@ -1,5 +1,7 @@
 import { readLocal, writeLocal } from '../../kit/local-store';
 import { defineStore, type Store } from '../../kit/store';
+import { platform } from '../platform';
+import type { KeptTheme } from '../platform/platform';
 
 /** 0 follows the system, 1 dark, 2 light. */
 export type ThemeChoice = 0 | 1 | 2;
@@ -33,6 +35,10 @@ export interface ThemeState {
 
 const readChoice = (): ThemeChoice => parseThemeChoice(readLocal(THEME_KEY));
 
+const KEPT: Record<ThemeChoice, KeptTheme> = { 0: 'system', 1: 'dark', 2: 'light' };
+// The shell opens its next window in this theme's colour (the room's forced dark is not a choice).
+const keep = (choice: ThemeChoice) => platform().keepTheme?.(KEPT[choice]);
+
 export function createThemeStore(): Store<ThemeState> {
   let stopFollowing: (() => void) | null = null;
   return defineStore<ThemeState>((set, get) => ({
@@ -43,6 +49,7 @@ export function createThemeStore(): Store<ThemeState> {
       writeLocal(THEME_KEY, String(choice));
       set({ themeChoice: choice });
       get().apply();
+      keep(choice);
     },
     forceDark: (on) => {
       if (get().forcedDark === on) return;
@@ -57,6 +64,7 @@ export function createThemeStore(): Store<ThemeState> {
     start: () => {
       set({ themeChoice: readChoice() });
       get().apply();
+      keep(get().themeChoice);
       stopFollowing?.();
       const q = lightQuery();
       if (!q) return;

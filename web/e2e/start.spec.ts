@@ -11,6 +11,15 @@ const RECORD = () => {
     if (document.readyState !== 'interactive') return;
     w.__start.first = getComputedStyle(document.body).backgroundColor;
     w.__start.theme = document.documentElement.dataset.theme;
+    // The brand is there before any script of the bundle has run.
+    const tag = document.querySelector('#boot-splash .boot-splash__tag');
+    w.__start.brand =
+      document.getElementById('root')!.childElementCount === 0 && tag
+        ? [
+            document.querySelector('#boot-splash')!.textContent!.replace(/\s+/g, ' ').trim(),
+            getComputedStyle(tag).color,
+          ]
+        : null;
   });
   const textBox = (el: Element) => {
     const range = document.createRange();
@@ -56,10 +65,16 @@ for (const [choice, theme] of [
     await page.goto('/');
     await expect(page.locator('.start-splash')).toHaveCount(0, { timeout: 10_000 });
     const seen = await page.evaluate(
-      () => (window as unknown as { __start: { first: string; theme: string } }).__start,
+      () =>
+        (window as unknown as { __start: { first: string; theme: string; brand: [string, string] | null } })
+          .__start,
     );
     expect(seen.theme).toBe(theme);
     expect(shade(seen.first)).toBe(theme);
+    expect(seen.brand?.[0]).toBe('КИНОЛАД МЕСТО ДЛЯ СВОИХ');
+    // Its text reads against the theme's background: light text on dark, dark on light.
+    expect(shade(seen.brand![1])).toBe(theme === 'dark' ? 'light' : 'dark');
+    await expect(page.locator('#boot-splash')).toHaveCount(0);
 
     const glide = (
       seen as unknown as { glide: { from: number; to: number[]; target: number[]; onTop: boolean } }

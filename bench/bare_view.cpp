@@ -20,6 +20,7 @@ const char* type_of(const std::string& path) {
   if (ends(".woff2")) return "font/woff2";
   if (ends(".png")) return "image/png";
   if (ends(".webp")) return "image/webp";
+  if (ends(".svg")) return "image/svg+xml";
   return "application/octet-stream";
 }
 

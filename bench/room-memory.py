@@ -154,7 +154,9 @@ def main():
         bare = open_in_bare_view(service.origin, sign_in_as(service.origin, "demo-liza")["access_token"])
         opened.append(bare.close)
         views = {"shell": shell, "bare view": bare}
-        bare.wait_for("!!document.querySelector('.room-screen video')", 90)
+        # The press must land on the player, not on the start splash still covering it.
+        bare.wait_for("!!document.querySelector('.room-screen video') && !document.querySelector('.start-splash')"
+                      " && !document.getElementById('boot-splash')", 90)
         # A bare view has no autoplay policy: audible video waits for a press on the player, as in a browser.
         press_player(bare)
         for name, view in views.items():

@@ -27,7 +27,10 @@ def kept_theme(shell):
         return None
 
 
-def record_start(shell, seconds=4.0, fps=25):
+SHRINK = 4  # frames are kept at a quarter of the screen's size (nearest pixel), enough for flat colours
+
+
+def record_start(shell, seconds=6.0, fps=25):
     """Starts the shell binary itself (as the desktop would) while the screen is recorded; returns each
     frame's colours at POINTS."""
     display = os.environ["DISPLAY"]
@@ -36,6 +39,7 @@ def record_start(shell, seconds=4.0, fps=25):
     recorder = subprocess.Popen(
         ["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-framerate", str(fps),
          "-video_size", f"{SCREEN[0]}x{SCREEN[1]}", "-i", display, "-t", str(seconds),
+         "-vf", f"scale={SCREEN[0] // SHRINK}:{SCREEN[1] // SHRINK}:flags=neighbor",
          "-pix_fmt", "rgb24", "-f", "rawvideo", raw])
     time.sleep(0.5)  # a few frames of the empty screen first
     app = subprocess.Popen([shell.binary], env=shell.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -47,13 +51,15 @@ def record_start(shell, seconds=4.0, fps=25):
             app.wait(10)
         except subprocess.TimeoutExpired:
             app.kill()
-    frame_size = SCREEN[0] * SCREEN[1] * 3
+    width, height = SCREEN[0] // SHRINK, SCREEN[1] // SHRINK
+    frame_size = width * height * 3
+    at = [((y // SHRINK) * width + x // SHRINK) * 3 for x, y in POINTS]
     samples = []
     with open(raw, "rb") as f:
         while frame := f.read(frame_size):
             if len(frame) < frame_size:
                 break
-            samples.append([tuple(frame[(y * SCREEN[0] + x) * 3:(y * SCREEN[0] + x) * 3 + 3]) for x, y in POINTS])
+            samples.append([tuple(frame[i:i + 3]) for i in at])
     os.remove(raw)
     os.rmdir(frames_dir)
     return samples

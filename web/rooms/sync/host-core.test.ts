@@ -417,6 +417,33 @@ describe('the countdown', () => {
     core.dispose();
   });
 
+  // The player's own clock says where the video really is; a busy computer starts it late.
+  it.each<[string, number, boolean, PlayerCommand[]]>([
+    ['began 0.4 s late: put on the room once', -0.4, true, [{ cmd: 'seek', t: 1 }]],
+    ['began 0.3 s early: put on the room once', 0.3, true, [{ cmd: 'seek', t: 1 }]],
+    ['began 0.1 s late: left alone', -0.1, true, []],
+    ['the room has not started: nothing yet', -0.4, false, []],
+  ])('after a countdown start, a video that %s', (_n, offS, roomPlays, after) => {
+    const el = fakeElement(0);
+    const { r, core, take } = setup({ rights: ['play'], element: el });
+    r.set({ playback: at(1, 0, false) });
+    core.onMessage(ev('bridge_ready', 0, false));
+    r.set({ countdown: Date.now() + 100 });
+    vi.advanceTimersByTime(100);
+    if (roomPlays) r.set({ playback: { ...at(2, 0, true), anchor_updated_at_ms: Date.now() } });
+    vi.advanceTimersByTime(1000);
+    el.jump(1 + offS - el.position());
+    take();
+    // A play event carries no news of the start; the first moving state does.
+    core.onMessage(ev('play', el.position(), true));
+    expect(take()).toEqual([]);
+    core.onMessage(ev('state', el.position(), true));
+    expect(take()).toEqual(after);
+    core.onMessage(ev('state', el.position(), true));
+    expect(take()).toEqual([]); // once
+    core.dispose();
+  });
+
   it('counts down on the service clock and shows the banner, the digits and the start', () => {
     const { r, core, take } = setup(skewed(-30_000)); // this computer's clock is 30 s behind
     r.set({ playback: at(1, 0, false) });

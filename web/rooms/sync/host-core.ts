@@ -19,6 +19,10 @@ export const SEEK_STEP_S = 10;
 const SEEK_NOISE_S = 1;
 /** A player this close to the end of its video counts as at the end. */
 const END_SLACK_S = 0.5;
+/** After a countdown start, a video that really began further than this from the room is put on it. */
+export const START_CHECK_S = 0.15;
+/** How long after a countdown start its first playing report is still checked. */
+const START_CHECK_MS = 5000;
 
 export const UNLOCK_NOTICE = 'Нажмите на плеер, чтобы видео пошло со звуком.';
 const RIGHT_NAME: Record<PlaybackOp, string> = {
@@ -111,6 +115,8 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   /** The last tick before the target hands over to this one-shot, so the start is not up to a tick late. */
   let cdExact: TimerHandle | null = null;
   let fired: number | null = null;
+  /** Until when the first playing report after a countdown start is checked against the room. */
+  let startCheckUntil = 0;
   let disposed = false;
   /** The rate last given to the player, and since when nothing else was sent or done to it. */
   let rate = 1;
@@ -259,6 +265,8 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     // anchors a command when it arrives, not when the countdown ended.
     const lateS = Math.max(0, clock.serverNow() - target) / 1000;
     const from = p ? expected(p) : view.getState().shown.t;
+    // A busy computer's player can take a few hundred ms to really start; its first playing report says.
+    startCheckUntil = timers.now() + START_CHECK_MS;
     if (handle && view.getState().ready) {
       // A seek, not `applystate`: players let that one pass when it is off by under a second.
       if (lateS > 0 && !p?.is_playing) toPlayer({ cmd: 'seek', t: from + lateS });
@@ -294,6 +302,22 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     last = { t: ev.t, playing: ev.playing, at: timers.now() };
     if (duration > 0) deps.reportDuration(room.room(), duration);
     if (ev.playing && view.getState().awaitingUnlock) set({ awaitingUnlock: false });
+    // A state report comes from a video that moves, so it tells where the start really landed.
+    if (ev.type === 'state' && ev.playing && startCheckUntil > 0) checkStart();
+  }
+
+  /** Puts a video that began late (or early) after the countdown on the room, once, without waiting
+   * for the correction tick, which holds off for a while after a start. */
+  function checkStart(): void {
+    if (timers.now() > startCheckUntil) {
+      startCheckUntil = 0;
+      return;
+    }
+    const p = room.playback();
+    if (!p?.is_playing) return; // the room has not taken the start yet: the next report asks again
+    startCheckUntil = 0;
+    const want = target(p).t;
+    if (Math.abs(want - positionNow()) > START_CHECK_S) toPlayer({ cmd: 'seek', t: want });
   }
 
   function viewerActed(ev: PlayerEvent): void {

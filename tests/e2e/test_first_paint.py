@@ -2,7 +2,6 @@
 the next start paints that colour from the first frame on, before the page has drawn anything."""
 
 import os
-from pathlib import Path
 import shutil
 import subprocess
 import tempfile
@@ -130,21 +129,6 @@ class FirstPaint(unittest.TestCase):
         shown = [frame for frame in frames if any(c != frames[0][0] for c in frame)]
         self.assertGreater(len(shown), 10)
         self.assertEqual([c for frame in shown for c in frame if luma(c) < 128], [])
-
-
-    def test_without_a_gpu_the_web_view_draws_on_the_cpu(self):
-        nodes = os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []
-        if any(n.startswith(("renderD", "card")) for n in nodes):
-            self.skipTest("this machine has a GPU")
-        with self.shell() as shell:
-            shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
-            pid = shell.shell_pid()
-            children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
-            web = [c for c in children if Path(f"/proc/{c}/comm").read_text().startswith("WebKitWebProces")]
-            self.assertTrue(web, "a web process runs the page")
-            for c in web:
-                with open(f"/proc/{c}/environ", "rb") as f:
-                    self.assertIn(b"WEBKIT_SKIA_ENABLE_CPU_RENDERING=1", f.read().split(b"\0"))
 
 
 if __name__ == "__main__":

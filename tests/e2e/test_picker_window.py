@@ -39,7 +39,11 @@ class Picker(unittest.TestCase):
                           what="the picker window is shown")
 
     def press(self, window, x, y):
-        subprocess.run(["xdotool", "mousemove", "--window", window["id"], str(x), str(y), "click", "1"], check=True)
+        pressed = subprocess.run(["xdotool", "mousemove", "--window", window["id"], str(x), str(y), "click", "1"],
+                                 capture_output=True, text=True)
+        # A window that closed just before the press (an earlier press chose) is not a failure.
+        if pressed.returncode != 0 and any(w["id"] == window["id"] for w in self.shell.x_windows(TITLE)):
+            raise AssertionError(f"xdotool could not press the picker: {pressed.stderr}")
 
     def min_size(self, window):
         """The smallest size the window asks the window manager for (WM_NORMAL_HINTS)."""

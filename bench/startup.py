@@ -23,6 +23,12 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from shell_driver import Shell, StandIn  # noqa: E402
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+# The shell draws on the CPU where the machine has no GPU (GL there is a software rasteriser); the bare
+# views are drawn the same way, so the ratios compare pages, not drawing modes.
+NO_GPU = not any(n.startswith(("renderD", "card")) for n in (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []))
+if NO_GPU:
+    os.environ.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
 with open("/proc/stat") as f:
     BOOT = next(int(line.split()[1]) for line in f if line.startswith("btime"))
 
@@ -198,6 +204,8 @@ def idle_frame(runs):
 
 
 def main():
+    print("drawing: " + ("CPU (no GPU on this machine)" if os.environ.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING") == "1"
+                         else "WebKit's default"))
     args = sys.argv[1:]
     if args and args[0] == "idle":
         idle_frame(int(args[1]) if len(args) > 1 else 3)

@@ -237,6 +237,21 @@ class Shell:
                 continue
         raise AssertionError("the shell process is not running")
 
+    def web_process_envs(self):
+        """The environments of this shell's web processes, each a set of `NAME=value` byte strings."""
+        children = subprocess.run(["pgrep", "-P", str(self.shell_pid())], capture_output=True, text=True).stdout
+        envs = []
+        for pid in children.split():
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    if not f.read().startswith("WebKitWebProces"):
+                        continue
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    envs.append(set(f.read().split(b"\0")))
+            except OSError:
+                continue  # ended since the listing
+        return envs
+
     def x_windows(self, title):
         """This shell's top-level X windows named `title`: a list of {id, width, height, mapped}."""
         pid = self.shell_pid()
@@ -248,7 +263,10 @@ class Shell:
             owner = subprocess.run(["xprop", "-id", m.group(1), "_NET_WM_PID"], capture_output=True, text=True).stdout
             if owner.strip().rsplit(" ", 1)[-1] != str(pid):
                 continue
-            info = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True, check=True).stdout
+            info = subprocess.run(["xwininfo", "-id", m.group(1)], capture_output=True, text=True)
+            if info.returncode != 0:
+                continue  # closed since the listing
+            info = info.stdout
             found.append({"id": m.group(1), "width": int(m.group(3)), "height": int(m.group(4)),
                           "mapped": "Map State: IsViewable" in info})
         return found

@@ -130,6 +130,17 @@ class FirstPaint(unittest.TestCase):
         self.assertGreater(len(shown), 10)
         self.assertEqual([c for frame in shown for c in frame if luma(c) < 128], [])
 
+    def test_without_a_gpu_the_web_view_draws_on_the_cpu(self):
+        nodes = os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []
+        if any(n.startswith(("renderD", "card")) for n in nodes):
+            self.skipTest("this machine has a GPU")
+        with self.shell() as shell:
+            shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
+            envs = shell.web_process_envs()
+            self.assertTrue(envs, "a web process runs the page")
+            for env in envs:
+                self.assertTrue(b"WEBKIT_SKIA_ENABLE_CPU_RENDERING=1" in env, "a web process runs without WEBKIT_SKIA_ENABLE_CPU_RENDERING=1")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -114,6 +114,14 @@ class RoomMedia(unittest.TestCase):
                 self.assertFalse(seen["paused"], clip)
                 self.assertAlmostEqual(seen["duration"], 120, delta=1)
 
+    def test_videos_play_through_the_pipeline_without_on_disk_buffering_stalls(self):
+        # The legacy pipeline can stay paused "for buffering" after a file has fully downloaded; about one
+        # first video in four stalled that way on a busy machine before the shell chose the newer one.
+        envs = self.shell.web_process_envs()
+        self.assertTrue(envs, "a web process runs the page")
+        for env in envs:
+            self.assertTrue(b"WEBKIT_GST_USE_PLAYBIN3=1" in env, "a web process runs without WEBKIT_GST_USE_PLAYBIN3=1")
+
     def test_the_player_page_plays_in_a_frame_of_the_app(self):
         for extension in ["webm", "mp4"]:
             with self.subTest(clip=extension):

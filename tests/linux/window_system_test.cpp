@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "lib/app.h"
 #include "linux/gtk_test_util.h"
@@ -121,6 +122,28 @@ TEST_F(WindowSystemTest, ClosingTheLastWindowEndsTheRunLoopWithZero) {
   EXPECT_EQ(system_->run(), 0);
   EXPECT_EQ(system_->find("main"), nullptr);
   EXPECT_EQ(extension_.detached, std::vector<std::string>{"main"});
+}
+
+}  // namespace
+}  // namespace zeyo::linux_platform
+
+namespace zeyo::linux_platform {
+namespace {
+
+TEST(GpuDevice, OnlyADrmNodeCountsAsAGpu) {
+  const auto folder = std::filesystem::temp_directory_path() / "zeyo-dri-test";
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(has_gpu_device(folder.string()));  // no folder at all, as on this kind of server
+  std::filesystem::create_directories(folder);
+  EXPECT_FALSE(has_gpu_device(folder.string()));
+  std::filesystem::create_directories(folder / "by-path");
+  EXPECT_FALSE(has_gpu_device(folder.string()));
+  for (const char* node : {"renderD128", "card0"}) {
+    std::ofstream(folder / node) << "";
+    EXPECT_TRUE(has_gpu_device(folder.string())) << node;
+    std::filesystem::remove(folder / node);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

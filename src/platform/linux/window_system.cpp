@@ -134,6 +134,16 @@ void LinuxWindow::emit(std::string_view event, std::string_view payload_json) {
   run_script(view_, script);
 }
 
+bool has_gpu_device(const std::string& dri_folder) {
+  GDir* dir = g_dir_open(dri_folder.c_str(), 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  while (const gchar* name = g_dir_read_name(dir))
+    if (g_str_has_prefix(name, "renderD") || g_str_has_prefix(name, "card")) found = true;
+  g_dir_close(dir);
+  return found;
+}
+
 // ---- LinuxWindowSystem ----------------------------------------------------------------------------------
 
 LinuxWindowSystem::LinuxWindowSystem(Options options) : options_(std::move(options)) {}
@@ -142,6 +152,12 @@ Status LinuxWindowSystem::start() {
   if (context_) return Status::success();
   // Deferred to the first window, so a second copy that only hands over never touches the display.
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
+  // Read by the web processes when they start; a value the user set stays.
+  if (!has_gpu_device()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  // The legacy pipeline buffers files on disk, and a buffering report arriving after the download has
+  // completed leaves the video paused "for buffering" for good (seen on loopback: stuck on the first
+  // frame with the whole file in). The newer pipeline does not take that path.
+  g_setenv("WEBKIT_GST_USE_PLAYBIN3", "1", FALSE);
   data_manager_ = adopt(
       WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,  //
                                                "base-data-directory", options_.data_dir.c_str(),

@@ -18,6 +18,10 @@
 
 namespace zeyo::linux_platform {
 
+// Whether the machine has a GPU the web view could draw with: a DRM device node in `dri_folder`. Without
+// one, GL is a software rasteriser, and drawing on the CPU directly costs far less memory there.
+bool has_gpu_device(const std::string& dri_folder = "/dev/dri");
+
 class LinuxWindowSystem;
 
 class LinuxWindow : public platform::Window {

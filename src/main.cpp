@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
         lp::VkLoginWindow::Options{.windows = &windows, .bridge = &*bridge, .sites = config.sites});
     zeyo::vk::add_vk_session_commands(bridge->dispatcher(), *vk_login);
     zeyo::first_paint::add_command(bridge->dispatcher(), first_paint_file);
+    lp::add_video_drawing_command(bridge->dispatcher(), windows);
     picker.emplace(lp::LinuxPickerWindow::Options{.windows = &windows,
                                                   .bridge = &*bridge,
                                                   .app_origin = std::string(zeyo::identity::kAppOrigin),

@@ -99,6 +99,10 @@ class RoomMedia(unittest.TestCase):
         # Page scripts here wait for playback, which outlasts the driver's default 30 s on a busy machine.
         cls.shell._request("POST", f"/session/{cls.shell.session}/timeouts", {"script": 90000})
         cls.shell.wait_for("document.readyState === 'complete'")
+        # The scripts below put players on the page directly; the room's player area asks for the drawing
+        # videos need before it mounts one, so they do the same.
+        cls.shell.wait_for("!!window.__ZEYO_BRIDGE__", 30)
+        cls.shell.invoke("prepare_video_drawing")
 
     @classmethod
     def tearDownClass(cls):

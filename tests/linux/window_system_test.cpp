@@ -11,6 +11,7 @@
 
 #include "lib/app.h"
 #include "linux/gtk_test_util.h"
+#include "unit/page_call.h"
 
 namespace zeyo::linux_platform {
 namespace {
@@ -105,6 +106,41 @@ TEST_F(WindowSystemTest, HideShowAndEventsReachThePage) {
   ASSERT_TRUE(w->show().ok());
   ASSERT_TRUE(w->focus().ok());
   EXPECT_TRUE(w->is_visible());
+}
+
+TEST_F(WindowSystemTest, WithoutAGpuPagesAreDrawnWithoutCompositingLayers) {
+  // This fixture's window system looks at the real /dev/dri; two more look at folders made here.
+  const std::string with_gpu = dir_ + "/dri-gpu", without = dir_ + "/dri-none";
+  std::filesystem::create_directories(with_gpu);
+  std::filesystem::create_directories(without);
+  std::ofstream(with_gpu + "/renderD128").put('\n');
+  for (const auto& [folder, accelerated] : {std::pair{with_gpu, true}, std::pair{without, false}}) {
+    system_.reset();
+    LinuxWindowSystem::Options options{&assets::embedded_assets(), dir_ + "/data", dir_ + "/cache", false};
+    options.dri_folder = folder;
+    system_ = std::make_unique<LinuxWindowSystem>(options);
+    LinuxWindow* w = open_main();
+    const auto policy = [&] {
+      return webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(w->web_view()));
+    };
+    EXPECT_EQ(policy() == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, !accelerated) << folder;
+    EXPECT_EQ(system_->draws_with_layers(), accelerated) << folder;
+    // The page loads either way.
+    EXPECT_EQ(page_eval(w->web_view(), "return document.title"), "\"Кинолад\"") << folder;
+
+    // A page about to show a video asks for layers: then every page has them, and asking again changes
+    // nothing.
+    zeyo::bridge::Dispatcher d("0123456789abcdefghij");
+    add_video_drawing_command(d, *system_);
+    for (int ask = 0; ask < 2; ++ask) {
+      const auto answer = zeyo::bridge::page_call(d, "main", "prepare_video_drawing");
+      ASSERT_TRUE(answer.ok()) << answer.error();
+      EXPECT_TRUE(answer->is_null());
+      EXPECT_TRUE(system_->draws_with_layers()) << folder;
+      EXPECT_NE(policy(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) << folder;
+    }
+    EXPECT_EQ(page_eval(w->web_view(), "return document.title"), "\"Кинолад\"") << folder;
+  }
 }
 
 TEST_F(WindowSystemTest, ClosingTheLastWindowEndsTheRunLoopWithZero) {

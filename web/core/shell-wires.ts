@@ -30,6 +30,7 @@ export interface ShellCommands {
   secure_delete: { args: { key: string }; answer: void };
   set_close_to_tray: { args: { enabled: boolean }; answer: void };
   set_first_paint_theme: { args: { theme: 'dark' | 'light' | 'system' }; answer: void };
+  prepare_video_drawing: { args: void; answer: void };
   autostart_enable: { args: void; answer: void };
   autostart_disable: { args: void; answer: void };
   autostart_is_enabled: { args: void; answer: boolean };
@@ -138,6 +139,7 @@ export const answerReaders: { [C in ShellCommand]: Reader<AnswerOf<C>> } = {
   secure_delete: ignored,
   set_close_to_tray: ignored,
   set_first_paint_theme: ignored,
+  prepare_video_drawing: ignored,
   autostart_enable: ignored,
   autostart_disable: ignored,
   autostart_is_enabled: flag,

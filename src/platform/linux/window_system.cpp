@@ -144,6 +144,14 @@ bool has_gpu_device(const std::string& dri_folder) {
   return found;
 }
 
+void add_video_drawing_command(zeyo::bridge::Dispatcher& d, LinuxWindowSystem& windows) {
+  d.add_command("prepare_video_drawing",
+                [&windows](const zeyo::bridge::Sender&, zeyo::bridge::Json&, zeyo::bridge::Reply reply) {
+                  windows.draw_for_video();
+                  reply(zeyo::bridge::Json());
+                });
+}
+
 // ---- LinuxWindowSystem ----------------------------------------------------------------------------------
 
 LinuxWindowSystem::LinuxWindowSystem(Options options) : options_(std::move(options)) {}
@@ -153,7 +161,8 @@ Status LinuxWindowSystem::start() {
   // Deferred to the first window, so a second copy that only hands over never touches the display.
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
   // Read by the web processes when they start; a value the user set stays.
-  if (!has_gpu_device()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+  const bool gpu = has_gpu_device(options_.dri_folder);
+  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   // The legacy pipeline buffers files on disk, and a buffering report arriving after the download has
   // completed leaves the video paused "for buffering" for good (seen on loopback: stuck on the first
   // frame with the whole file in). The newer pipeline does not take that path.
@@ -176,6 +185,13 @@ Status LinuxWindowSystem::start() {
   webkit_settings_set_enable_webrtc(settings_.get(), TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
   webkit_settings_set_enable_developer_extras(settings_.get(), options_.automation);
+  // Without a GPU, compositing layers are drawn by a software GL rasteriser on top of CPU painting: a
+  // backing store per layer and a GL context per process for nothing. Painting the page straight into
+  // one buffer looks the same and costs about 100 MB and two thirds of the idle CPU less — until a video
+  // is to play (draw_for_video).
+  if (!gpu)
+    webkit_settings_set_hardware_acceleration_policy(settings_.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
@@ -183,6 +199,17 @@ Status LinuxWindowSystem::start() {
   }
   if (options_.assets) set_default_icon(*options_.assets);
   return Status::success();
+}
+
+void LinuxWindowSystem::draw_for_video() {
+  if (settings_ && !draws_with_layers())
+    webkit_settings_set_hardware_acceleration_policy(settings_.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+}
+
+bool LinuxWindowSystem::draws_with_layers() const {
+  return !settings_ || webkit_settings_get_hardware_acceleration_policy(settings_.get()) !=
+                           WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
 LinuxWindowSystem::~LinuxWindowSystem() {

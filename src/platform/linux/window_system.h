@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/asset_table.h"
+#include "lib/bridge/dispatcher.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/web_view_host.h"
 #include "platform/window_system.h"
@@ -23,6 +24,9 @@ namespace zeyo::linux_platform {
 bool has_gpu_device(const std::string& dri_folder = "/dev/dri");
 
 class LinuxWindowSystem;
+
+// prepare_video_drawing (no arguments): a page about to show a video; see LinuxWindowSystem::draw_for_video.
+void add_video_drawing_command(zeyo::bridge::Dispatcher& d, LinuxWindowSystem& windows);
 
 class LinuxWindow : public platform::Window {
  public:
@@ -56,9 +60,10 @@ class LinuxWindowSystem : public platform::WindowSystem {
  public:
   struct Options {
     const assets::AssetTable* assets = nullptr;
-    std::string data_dir;     // profile: local storage, cookies
-    std::string cache_dir;    // HTTP cache
-    bool automation = false;  // let WebKitWebDriver drive the main window's view
+    std::string data_dir;                 // profile: local storage, cookies
+    std::string cache_dir;                // HTTP cache
+    bool automation = false;              // let WebKitWebDriver drive the main window's view
+    std::string dri_folder = "/dev/dri";  // where a GPU would show up; decides how pages are drawn
   };
 
   // GTK and WebKit start with the first window.
@@ -79,6 +84,11 @@ class LinuxWindowSystem : public platform::WindowSystem {
 
   // Null until the first window exists.
   WebKitWebContext* web_context() const { return context_.get(); }
+  // Without a GPU pages start drawn straight into one buffer, which costs far less; videos play reliably
+  // only through compositing layers, so a page about to show one asks for them. Nothing to do otherwise,
+  // and nothing after the first time: there is no way back that a playing video would survive.
+  void draw_for_video();
+  bool draws_with_layers() const;
   WebKitWebsiteDataManager* data_manager() const { return data_manager_.get(); }
   LinuxWindow* find(std::string_view label);
 

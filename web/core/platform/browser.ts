@@ -19,6 +19,7 @@ export function createBrowserPlatform(): Platform {
     setBadge: () => {},
     zoom: null,
     keepTheme: null,
+    prepareVideo: null,
     secrets: {
       get: async (key) => localArea.read(SECRET_PREFIX + key),
       // A full or blocked storage keeps the session only until the tab closes.

@@ -35,6 +35,7 @@ export function createDesktopPlatform(): Platform {
     setBadge: (count) => void invoke('window_set_badge_count', { count }).catch(warnOn('badge')),
     zoom: (value) => void invoke('webview_set_zoom', { value }).catch(warnOn('setZoom')),
     keepTheme: (theme) => void invoke('set_first_paint_theme', { theme }).catch(warnOn('first paint theme')),
+    prepareVideo: () => invoke('prepare_video_drawing'),
     secrets: {
       get: (key) => invoke('secure_get', { key }),
       set: (key, value) => invoke('secure_set', { key, value }),

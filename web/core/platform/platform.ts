@@ -89,6 +89,9 @@ export interface Platform {
   /** Tells the shell the chosen theme so its window opens in that colour next time; null in a browser,
    * where the page's own first paint reads the choice. */
   readonly keepTheme: ((theme: KeptTheme) => void) | null;
+  /** Asks the shell to draw this page the way videos need (without a GPU it starts drawing more cheaply,
+   * and videos play reliably only the other way); null in a browser. */
+  readonly prepareVideo: (() => Promise<void>) | null;
   readonly secrets: Secrets;
   readonly signIn: SignInDoor;
   /** Null in a browser, where invitations come in the page address. */

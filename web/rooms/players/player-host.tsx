@@ -16,10 +16,19 @@ import { pageTimers } from '../timers';
 import { DirectPlayer } from './direct-player';
 import { OfficialPlayer } from './official-player';
 import type { PlayerEvent, PlayerHandle } from './types';
+import { prepareVideoDrawing } from './video-drawing';
 import './player-host.css';
 
 export function PlayerHost() {
   const [core, setCore] = useState<PlayerHostCore | null>(null);
+  const [drawing, setDrawing] = useState(false);
+  useEffect(() => {
+    let mounted = true;
+    void prepareVideoDrawing().then(() => mounted && setDrawing(true));
+    return () => {
+      mounted = false;
+    };
+  }, []);
   useEffect(() => {
     const c = createPlayerHostCore({
       room: hostRoomOf(RoomStore, () => SessionStore.getState().user?.id),
@@ -31,7 +40,7 @@ export function PlayerHost() {
     // Leaving the room unmounts the area: no tick or countdown outlives it.
     return () => c.dispose();
   }, []);
-  return <div className="player-host">{core && <PlayerArea core={core} />}</div>;
+  return <div className="player-host">{core && drawing && <PlayerArea core={core} />}</div>;
 }
 
 function PlayerArea({ core }: { core: PlayerHostCore }) {

@@ -50,14 +50,17 @@ void on_automation(WebKitWebContext*, WebKitAutomationSession* session, gpointer
 
 int main(int argc, char** argv) {
   bool automation = false;
+  bool accelerated = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0)
       automation = true;
+    else if (std::strcmp(argv[i], "--no-acceleration") == 0)
+      accelerated = false;  // as the shell draws where there is no GPU
     else
       g_root = argv[i];
   }
   if (g_root.empty()) {
-    std::fprintf(stderr, "usage: bare_view [--automation] <web/dist>\n");
+    std::fprintf(stderr, "usage: bare_view [--automation] [--no-acceleration] <web/dist>\n");
     return 2;
   }
   gtk_init(nullptr, nullptr);
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
   }
   g_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                         "is-controlled-by-automation", automation, nullptr));
+  if (!accelerated)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(g_view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(g_view));

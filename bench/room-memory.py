@@ -25,7 +25,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.dirname(__file__))
 from shell_driver import Shell, StandIn, wait_until  # noqa: E402
-from startup import build_bare_view, memory_kb  # noqa: E402
+from startup import bare_args, build_bare_view, memory_kb  # noqa: E402
 from test_desktop_sign_in import private_keyring  # noqa: E402
 from test_room_media import call, media_folder, sign_in_as  # noqa: E402
 
@@ -112,7 +112,8 @@ def open_in_shell(origin, token):
 
 
 def open_in_bare_view(origin, token):
-    bare = Shell(os.path.join(ROOT, "web", "dist"), binary=build_bare_view())
+    # With layers, as the shell draws once its player area has asked for them (the bare view has no shell to ask).
+    bare = Shell(*bare_args(os.path.join(ROOT, "web", "dist"), default_drawing=True), binary=build_bare_view())
     bare.start(timeout=90)
     # The stand-in serves the same built interface; the browser version keeps its token in local storage.
     bare._request("POST", f"/session/{bare.session}/url", {"url": origin + "/app"})

@@ -24,11 +24,17 @@ from shell_driver import Shell, StandIn  # noqa: E402
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
-# The shell draws on the CPU where the machine has no GPU (GL there is a software rasteriser); the bare
-# views are drawn the same way, so the ratios compare pages, not drawing modes.
+# Where the machine has no GPU (GL there is a software rasteriser) the shell draws on the CPU, without
+# compositing layers; the bare views are drawn the same way, so the ratios compare pages, not drawing modes.
+# The sign-in benchmark also shows a floor drawn WebKit's default way, for what the drawing mode saves.
 NO_GPU = not any(n.startswith(("renderD", "card")) for n in (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []))
 if NO_GPU:
     os.environ.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
+
+
+def bare_args(folder, default_drawing=False):
+    """Arguments of a bare view of `folder`, drawn as the shell draws on this machine unless asked otherwise."""
+    return [folder] + (["--no-acceleration"] if NO_GPU and not default_drawing else [])
 with open("/proc/stat") as f:
     BOOT = next(int(line.split()[1]) for line in f if line.startswith("btime"))
 
@@ -119,11 +125,14 @@ def floor_folder():
 
 def sign_in_screen(runs):
     bare = build_bare_view()
+    floor = floor_folder()
     candidates = {
         "shell": (os.path.join(ROOT, "build", "zeyo-desktop"), [], SIGN_IN_SHOWN),
-        "bare view": (bare, [os.path.join(ROOT, "web", "dist")], SIGN_IN_SHOWN),
-        "floor": (bare, [floor_folder()], None),
+        "bare view": (bare, bare_args(os.path.join(ROOT, "web", "dist")), SIGN_IN_SHOWN),
+        "floor": (bare, bare_args(floor), None),
     }
+    if NO_GPU:
+        candidates["floor, WebKit's default drawing"] = (bare, bare_args(floor, default_drawing=True), None)
     # Interleaved, so a busy moment of the machine weighs on all alike.
     samples = {name: [] for name in candidates}
     for _ in range(runs):
@@ -134,12 +143,12 @@ def sign_in_screen(runs):
         results[name] = tuple(statistics.median(s[i] for s in runs_of) for i in range(3))
         start, rss, pss = results[name]
         fastest = min(s[0] for s in runs_of)
-        print(f"{name:10}  first paint {start * 1000:6.0f} ms (fastest {fastest * 1000:4.0f})   "
+        print(f"{name}\n{'':10}  first paint {start * 1000:6.0f} ms (fastest {fastest * 1000:4.0f})   "
               f"RSS {rss / 1024:6.1f} MB   PSS {pss / 1024:6.1f} MB   (median of {runs})")
-    for name, against in [("shell", "bare view"), ("shell", "floor")]:
-        (s1, r1, p1), (s2, r2, p2) = results[name], results[against]
+    for against in [a for a in results if a != "shell"]:
+        (s1, r1, p1), (s2, r2, p2) = results["shell"], results[against]
         print(f"{'ratio':10}  first paint {s1 / s2:6.2f} x    RSS {r1 / r2:6.2f} x    PSS {p1 / p2:6.2f} x   "
-              f"({name} / {against})")
+              f"(shell / {against})")
 
 
 def idle_frame_once(binary, origin, token):
@@ -168,7 +177,7 @@ def idle_frame_once(binary, origin, token):
 
 
 def floor_idle_once(bare, folder):
-    with Shell(folder, binary=bare) as shell:
+    with Shell(*bare_args(folder), binary=bare) as shell:
         pid = shell.shell_pid()
         first_paint(shell, pid)
         time.sleep(SETTLE_S)
@@ -204,8 +213,7 @@ def idle_frame(runs):
 
 
 def main():
-    print("drawing: " + ("CPU (no GPU on this machine)" if os.environ.get("WEBKIT_SKIA_ENABLE_CPU_RENDERING") == "1"
-                         else "WebKit's default"))
+    print("drawing: " + ("CPU, no compositing layers (no GPU on this machine)" if NO_GPU else "WebKit's default"))
     args = sys.argv[1:]
     if args and args[0] == "idle":
         idle_frame(int(args[1]) if len(args) > 1 else 3)

@@ -31,10 +31,6 @@ NO_GPU = not any(n.startswith(("renderD", "card")) for n in (os.listdir("/dev/dr
 if NO_GPU:
     os.environ.setdefault("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1")
 
-
-def bare_args(folder, default_drawing=False):
-    """Arguments of a bare view of `folder`, drawn as the shell draws on this machine unless asked otherwise."""
-    return [folder] + (["--no-acceleration"] if NO_GPU and not default_drawing else [])
 with open("/proc/stat") as f:
     BOOT = next(int(line.split()[1]) for line in f if line.startswith("btime"))
 
@@ -107,6 +103,11 @@ def measure(binary, args, shown=None):
         time.sleep(SETTLE_S)
         rss, pss = memory_kb(pid)
         return startup, rss, pss
+
+
+def bare_args(folder, default_drawing=False):
+    """Arguments of a bare view of `folder`, drawn as the shell draws on this machine unless asked otherwise."""
+    return [folder] + (["--no-acceleration"] if NO_GPU and not default_drawing else [])
 
 
 def build_bare_view():

@@ -202,7 +202,7 @@ Status LinuxWindowSystem::start() {
 }
 
 void LinuxWindowSystem::draw_for_video() {
-  if (settings_ && !draws_with_layers())
+  if (!draws_with_layers())
     webkit_settings_set_hardware_acceleration_policy(settings_.get(),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }

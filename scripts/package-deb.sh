@@ -57,6 +57,8 @@ mkdir -p "$stage/debian"
 printf 'Source: zeyo-desktop\n\nPackage: zeyo-desktop\nArchitecture: any\n' >"$stage/debian/control"
 depends=$(cd "$stage" && dpkg-shlibdeps -O "root/usr/bin/zeyo-desktop" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 [[ -n $depends ]] || { echo "package-deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+# Not linked, but needed: H.264/AAC in the web view, and colour emoji in chat and reactions.
+depends="$depends, gstreamer1.0-libav, fonts-noto-color-emoji"
 
 size=$(du -sk --exclude=DEBIAN "$pkg" | cut -f1)
 install -d "$pkg/DEBIAN"

@@ -35,6 +35,11 @@ if ((${#missing[@]})); then
 fi
 
 # npm packages: reinstall only when the lock file changed since the last install.
+# better-sqlite3 compiles against Debian's own Node headers (the nodejs package ships them in
+# /usr/include/node); without this a fresh home folder makes node-gyp download them, which fails offline.
+if [[ -z "${npm_config_nodedir:-}" && -f /usr/include/node/node.h ]]; then
+  export npm_config_nodedir=/usr
+fi
 mkdir -p .stamps
 for dir in web localservice; do
   [[ -f "$dir/package-lock.json" ]] || continue

@@ -94,7 +94,8 @@ class Package(unittest.TestCase):
         self.assertEqual(self.field("Version"), APP_VERSION)
         self.assertEqual(self.field("Architecture"), "amd64")
         depends = self.field("Depends")
-        for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libsecret-1-0", "libcurl4", "libsodium23"):
+        for library in ("libwebkit2gtk-4.1-0", "libgtk-3-0", "libsecret-1-0", "libcurl4", "libsodium23",
+                        "gstreamer1.0-libav", "fonts-noto-color-emoji"):
             self.assertRegex(depends, rf"(^|, ){re.escape(library)}( \(|,|$)")
 
         binary = os.path.join(self.root, "usr/bin/zeyo-desktop")

@@ -6,8 +6,9 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { cardLines, wrapText } from '../src/evenings/rules.ts';
 import { judgeWatch, summarise, type Span } from '../src/rooms/watch-rules.ts';
+import { createUser } from '../src/users/store.ts';
 import { api, call, control, signIn, startTestService, type TestService } from './helpers.ts';
-import { Client, PEOPLE, type Person } from './rooms-support.ts';
+import { Client, PEOPLE, settle, type Person } from './rooms-support.ts';
 
 // The watch question's verdict from what each viewer's socket saw, watched marks, evenings and the
 // evening's card.
@@ -405,5 +406,65 @@ describe('evenings and their card', () => {
     for (const [typed, collapsed] of pairs) {
       assert.notDeepEqual(await render(typed), await render(collapsed), typed);
     }
+  });
+});
+
+describe('viewers and rooms that vanish while playing', () => {
+  const e = new Evening();
+  before(() => e.start());
+  after(() => e.stop());
+  const latest = async (who: Person) => {
+    const res = await e.call(who, 'GET', 'evenings/latest');
+    assert.equal(res.status, 200, res.text);
+    return res.json;
+  };
+
+  it('keeps the room working for everyone when a viewer deletes the account mid-film', async () => {
+    const code = 'GONEAC';
+    await e.filmRoom(code, 3600, ['demo-mark']);
+    const user = createUser(e.svc.ctx.db, { name: 'Гость', email: null, now: new Date(e.clockMs) });
+    const token = (await signIn(e.svc, user.id)).access_token;
+    assert.equal(
+      (
+        await call('POST', api(e.svc, `rooms/${code}/participants`), {
+          token,
+          body: { display_name: 'Гость' },
+        })
+      ).status,
+      200,
+    );
+    const anya = await e.watch(code, 'demo-anya');
+    const guest = new Client(e.svc, code, token);
+    e.sockets.push(guest);
+    await guest.hello();
+    await e.activity(guest, true);
+    await e.playback(code, true, 0);
+    e.clockMs += 60_000;
+
+    assert.equal((await call('DELETE', api(e.svc, 'auth/me'), { token })).status, 204);
+    assert.equal(await guest.closedWithin(), 4403);
+    // Playback changes are answered and heard, new sockets are let in, evenings are read.
+    await settle(anya);
+    anya.drain();
+    await e.playback(code, false, 60);
+    assert.equal((await anya.next('STATE_BROADCAST')).payload.snapshot.is_playing, false);
+    const mark = new Client(e.svc, code, e.tokens['demo-mark']);
+    e.sockets.push(mark);
+    await mark.hello();
+    assert.equal((await latest('demo-anya')).watched_seconds, 60);
+    assert.equal(await latest('demo-mark'), null);
+  });
+
+  it('counts the last stretch of a room deleted while playing, under the name it had', async () => {
+    const code = 'GONERM';
+    await e.filmRoom(code, 3600, []);
+    const anya = await e.watch(code, 'demo-anya');
+    await e.playback(code, true, 0);
+    e.clockMs += 60_000;
+    const before = await latest('demo-anya');
+    e.clockMs += 60_000;
+    assert.equal((await e.call('demo-anya', 'DELETE', `rooms/${code}`)).status, 204);
+    assert.equal(await anya.closedWithin(), 4404);
+    assert.deepEqual(await latest('demo-anya'), { ...before, watched_seconds: 120 });
   });
 });

@@ -19,18 +19,20 @@ export function registerEvenings(app: FastifyInstance, ctx: AppContext): void {
   const log = watchLog(ctx);
 
   log.onWatched((w) => {
-    const room = findRoom(db, w.code);
-    if (!room) return;
+    // The stretch may outlive its room or some of its viewers (a room deleted, an account gone):
+    // evenings of those still here are kept, and under the room's last name when it is gone.
+    const roomName = findRoom(db, w.code)?.name ?? null;
     const title = queueItem(db, w.code, w.mediaId)?.title ?? '';
-    for (const userId of w.userIds) {
+    const viewers = w.userIds.filter((id) => getUser(db, id) !== null);
+    for (const userId of viewers) {
       addWatching(
         db,
         {
           userId,
           code: w.code,
-          roomName: room.name,
+          roomName,
           ms: w.ms,
-          companions: w.userIds.filter((u) => u !== userId),
+          companions: viewers.filter((u) => u !== userId),
           title,
         },
         new Date(w.fromMs),

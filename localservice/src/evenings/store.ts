@@ -23,16 +23,27 @@ const lastInRoom = (db: Db, userId: string, code: string) =>
     .prepare('SELECT * FROM evenings WHERE user_id = ? AND room_code = ? ORDER BY started_at DESC LIMIT 1')
     .get(userId, code) as EveningRow | undefined) ?? null;
 
-/** Adds seen playing to the user's evening in that room, starting a new evening after a long break. */
+/**
+ * Adds seen playing to the user's evening in that room, starting a new evening after a long break.
+ * Without the room's name (the room is gone) only an evening already going is continued.
+ */
 export function addWatching(
   db: Db,
-  w: { userId: string; code: string; roomName: string; ms: number; companions: string[]; title: string },
+  w: {
+    userId: string;
+    code: string;
+    roomName: string | null;
+    ms: number;
+    companions: string[];
+    title: string;
+  },
   from: Date,
   at: Date,
 ): void {
   const iso = at.toISOString();
   const last = lastInRoom(db, w.userId, w.code);
   if (!last || !continuesEvening(last.last_seen_at, from.getTime())) {
+    if (w.roomName === null) return;
     db.prepare(
       `INSERT INTO evenings (id, user_id, room_code, room_name, started_at, last_seen_at, watched_ms, companions, titles)
        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
@@ -50,7 +61,7 @@ export function addWatching(
     return;
   }
   db.prepare(
-    `UPDATE evenings SET room_name = ?, last_seen_at = ?, watched_ms = watched_ms + ?, companions = ?, titles = ?
+    `UPDATE evenings SET room_name = COALESCE(?, room_name), last_seen_at = ?, watched_ms = watched_ms + ?, companions = ?, titles = ?
      WHERE id = ?`,
   ).run(
     w.roomName,

@@ -1,4 +1,4 @@
-import { userForToken } from '../auth/store.ts';
+import { sha256Hex } from '../auth/rules.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError } from '../http-errors.ts';
 import { activeBan } from '../users/store.ts';
@@ -7,8 +7,15 @@ import type { LiveSocket, SocketPeer } from '../ws-hub.ts';
 import type { MessageJson } from './chat-store.ts';
 import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from './media-store.ts';
 import { mayUseRoom } from './rules.ts';
-import { findRoom, membership, standing, type ParticipantJson, type RoomJson } from './store.ts';
-import { watchLog } from './watch-log.ts';
+import {
+  findRoom,
+  membership,
+  socketStanding,
+  type ParticipantJson,
+  type RoomJson,
+  type RoomRow,
+} from './store.ts';
+import { watchLog, type WatchLog } from './watch-log.ts';
 
 // Close codes of the room channel (4000–4999 are ours).
 export const CLOSE_NOT_MEMBER = 4403;
@@ -80,7 +87,8 @@ export function parseClientFrame(text: string): ClientFrame | null {
 interface Member {
   socket: LiveSocket;
   userId: string;
-  token: string;
+  /** Hashed once, since every announcement checks it again. */
+  tokenHash: string;
 }
 
 const perService = new WeakMap<AppContext, RoomChannels>();
@@ -103,8 +111,9 @@ export class RoomChannels {
   constructor(private readonly ctx: AppContext) {}
 
   broadcast(code: string, frame: ServerFrame, except?: LiveSocket): void {
+    // Access can end where no room call sees it; nobody hears an announcement after losing it.
     this.prune(code);
-    if (frame.type === 'STATE_BROADCAST') watchLog(this.ctx).stateChanged(code);
+    if (frame.type === 'STATE_BROADCAST') this.tellWatchLog((log) => log.stateChanged(code));
     for (const m of this.rooms.get(code) ?? []) {
       if (m.socket !== except) m.socket.send(frame);
     }
@@ -119,58 +128,71 @@ export class RoomChannels {
   prune(code: string): void {
     const set = this.rooms.get(code);
     if (!set) return;
-    for (const m of set) {
-      const lost = this.lostAccess(code, m.userId, m.token);
+    const room = findRoom(this.ctx.db, code);
+    for (const m of [...set]) {
+      const lost = this.lostAccess(room, m.userId, m.tokenHash);
       if (lost === null) continue;
-      this.leaveAudience(code, m);
+      // Closed first: whatever goes wrong after, the socket hears nothing more.
       m.socket.close(lost, lost === CLOSE_NO_ROOM ? 'room deleted' : 'no access to the room');
+      this.leaveAudience(code, m);
     }
   }
 
   /** The close code for a socket whose user may not use the room now, or null while it may. */
-  private lostAccess(code: string, userId: string, token: string): number | null {
-    const { db } = this.ctx;
-    const room = findRoom(db, code);
+  private lostAccess(room: RoomRow | null, userId: string, tokenHash: string): number | null {
     if (!room) return CLOSE_NO_ROOM;
     const now = this.ctx.now();
-    const user = userForToken(db, token, now);
-    if (!user || user.id !== userId || activeBan(user, now)) return CLOSE_NOT_MEMBER;
-    return mayUseRoom(standing(db, room, userId)) ? null : CLOSE_NOT_MEMBER;
+    const s = socketStanding(this.ctx.db, room, tokenHash);
+    if (!s || s.userId !== userId || Date.parse(s.tokenExpiresAt) <= now.getTime()) return CLOSE_NOT_MEMBER;
+    if (activeBan({ banned: s.accountBanned, banned_until: s.accountBannedUntil }, now))
+      return CLOSE_NOT_MEMBER;
+    return mayUseRoom(s) ? null : CLOSE_NOT_MEMBER;
+  }
+
+  /** The watch log only keeps books: its failures never cost a socket or an announcement. */
+  private tellWatchLog(act: (log: WatchLog) => void): void {
+    try {
+      act(watchLog(this.ctx));
+    } catch (err) {
+      console.error('[localservice] watch log:', err);
+    }
   }
 
   private joinAudience(code: string, m: Member): void {
     let set = this.rooms.get(code);
     if (!set) this.rooms.set(code, (set = new Set()));
     set.add(m);
-    watchLog(this.ctx).viewerIn(code, m, m.userId);
+    this.tellWatchLog((log) => log.viewerIn(code, m, m.userId));
     this.recheck ??= setInterval(() => this.recheckAll(), RECHECK_MS).unref();
   }
 
   private leaveAudience(code: string, m: Member): void {
     const set = this.rooms.get(code);
     set?.delete(m);
-    watchLog(this.ctx).viewerOut(code, m);
     if (set?.size === 0) this.rooms.delete(code);
     if (this.rooms.size === 0 && this.recheck) {
       clearInterval(this.recheck);
       this.recheck = null;
     }
+    this.tellWatchLog((log) => log.viewerOut(code, m));
   }
 
   private recheckAll(): void {
     // The data file closes before the last sockets have finished closing.
     if (!this.ctx.db.open) return;
-    try {
-      for (const code of [...this.rooms.keys()]) this.prune(code);
-    } catch (err) {
-      console.error('[localservice] room socket check:', err);
+    for (const code of [...this.rooms.keys()]) {
+      try {
+        this.prune(code);
+      } catch (err) {
+        console.error('[localservice] room socket check:', err);
+      }
     }
   }
 
   accept(socket: LiveSocket, rawCode: string | null): SocketPeer | null {
     const { db } = this.ctx;
     const user = socket.user!;
-    const token = socket.url.searchParams.get('token') ?? '';
+    const tokenHash = sha256Hex(socket.url.searchParams.get('token') ?? '');
     let code: string;
     try {
       code = roomCode(rawCode ?? '');
@@ -179,12 +201,12 @@ export class RoomChannels {
       socket.close(CLOSE_BAD_REQUEST, 'bad room code');
       return null;
     }
-    const refused = this.lostAccess(code, user.id, token);
+    const refused = this.lostAccess(findRoom(db, code), user.id, tokenHash);
     if (refused !== null) {
       socket.close(refused, refused === CLOSE_NO_ROOM ? 'no such room' : 'not a participant');
       return null;
     }
-    const member: Member = { socket, userId: user.id, token };
+    const member: Member = { socket, userId: user.id, tokenHash };
     const joined = () => this.rooms.get(code)?.has(member) ?? false;
     const send = (frame: ServerFrame) => socket.send(frame);
     return {
@@ -195,7 +217,7 @@ export class RoomChannels {
         switch (frame.type) {
           case 'HELLO': {
             // Access may have ended between the upgrade and this frame.
-            const lost = this.lostAccess(code, user.id, token);
+            const lost = this.lostAccess(findRoom(db, code), user.id, tokenHash);
             if (lost !== null) {
               socket.close(lost, 'no access to the room');
               return;

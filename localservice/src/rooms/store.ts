@@ -69,6 +69,30 @@ export function standing(db: Db, room: RoomRow, userId: string): Standing {
   };
 }
 
+/** What a room socket's access rests on, read in one go: its token, its account, its place in the room. */
+export interface SocketStanding extends Standing {
+  userId: string;
+  tokenExpiresAt: string;
+  accountBanned: number;
+  accountBannedUntil: string | null;
+}
+
+/** The standing of whoever holds the token (by its hash) towards the room; null for a dead token. */
+export function socketStanding(db: Db, room: RoomRow, tokenHash: string): SocketStanding | null {
+  const row = db
+    .prepare(
+      `SELECT u.id AS userId, t.expires_at AS tokenExpiresAt, u.banned AS accountBanned,
+         u.banned_until AS accountBannedUntil,
+         EXISTS (SELECT 1 FROM room_participants WHERE room_code = @code AND user_id = u.id) AS member,
+         EXISTS (SELECT 1 FROM room_bans WHERE room_code = @code AND user_id = u.id) AS banned
+       FROM access_tokens t JOIN users u ON u.id = t.user_id WHERE t.token_hash = @hash`,
+    )
+    .get({ code: room.code, hash: tokenHash }) as
+    (Omit<SocketStanding, 'owner' | 'member' | 'banned'> & { member: number; banned: number }) | undefined;
+  if (!row) return null;
+  return { ...row, owner: room.host_id === row.userId, member: row.member === 1, banned: row.banned === 1 };
+}
+
 export function participantCount(db: Db, code: string): number {
   return (
     db.prepare('SELECT COUNT(*) AS n FROM room_participants WHERE room_code = ?').get(code) as { n: number }

@@ -61,9 +61,13 @@ export class WatchLog {
   viewerOut(code: string, socket: object): void {
     const room = this.rooms.get(code);
     if (!room?.viewers.has(socket)) return;
-    this.count(code, room);
-    room.viewers.delete(socket);
-    if (room.viewers.size === 0) this.rooms.delete(code);
+    try {
+      this.count(code, room);
+    } finally {
+      // A viewer left behind would be counted, and fail, for as long as the room lives.
+      room.viewers.delete(socket);
+      if (room.viewers.size === 0) this.rooms.delete(code);
+    }
   }
 
   viewerActive(code: string, socket: object, active: boolean): void {
@@ -91,7 +95,13 @@ export class WatchLog {
 
   /** Counts every room up to now (before reading what the listeners keep). */
   countAll(): void {
-    for (const [code, room] of this.rooms) this.count(code, room);
+    for (const [code, room] of this.rooms) {
+      try {
+        this.count(code, room);
+      } catch (err) {
+        console.error('[localservice] watch log count:', err);
+      }
+    }
   }
 
   /** Puts seen stretches in place, as if the user had watched them. */
@@ -140,7 +150,14 @@ export class WatchLog {
     if (userIds.length === 0) return;
     for (const userId of userIds) this.addSeen(code, userId, room.mediaId, [span]);
     const watched = { code, mediaId: room.mediaId, fromMs: from, ms: span[1] - span[0], userIds };
-    for (const listener of this.listeners) listener(watched);
+    for (const listener of this.listeners) {
+      // What one listener keeps must not stop the others, nor whoever changed the room.
+      try {
+        listener(watched);
+      } catch (err) {
+        console.error('[localservice] watch log listener:', err);
+      }
+    }
   }
 }
 

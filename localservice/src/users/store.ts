@@ -145,7 +145,10 @@ export function userJson(row: UserRow, origin: string) {
 }
 
 /** The ban in force now, if any: `until` null means for ever. */
-export function activeBan(row: UserRow, now: Date): { until: string | null } | null {
+export function activeBan(
+  row: Pick<UserRow, 'banned' | 'banned_until'>,
+  now: Date,
+): { until: string | null } | null {
   if (row.banned !== 1) return null;
   if (row.banned_until === null) return { until: null };
   return Date.parse(row.banned_until) > now.getTime() ? { until: row.banned_until } : null;

@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { api, call, control } from './helpers.ts';
 import { eventApplied, playbackState, savePlayback } from '../src/rooms/media-store.ts';
+import { banUser, removeParticipant } from '../src/rooms/store.ts';
 import { EVENT_WINDOW } from '../src/rooms/rules.ts';
 import { Client, People, settle } from './rooms-support.ts';
 
@@ -56,6 +57,30 @@ describe('room sockets end with access', () => {
       if (code === 4404) assert.equal(await host.closedWithin(), 4404, what);
       else await settle(host);
       host.close();
+    }
+  });
+
+  it('tells nothing more to a socket whose access ended outside room calls, not even the next announcement', async () => {
+    const { db } = people.svc.ctx;
+    const endings: [string, (code: string, v: Victim) => Promise<unknown> | void][] = [
+      ['account banned', (_c, v) => control(people.svc, 'ban', { user_id: v.id, until: null })],
+      ['signed out everywhere', (_c, v) => control(people.svc, 'revoke-tokens', { user_id: v.id })],
+      ['account deleted', (_c, v) => as(v, 'DELETE', 'auth/me')],
+      ['removed straight from the data', (code, v) => removeParticipant(db, code, v.id)],
+      ['banned straight in the data', (code, v) => banUser(db, code, v.id, 'demo-anya', new Date())],
+    ];
+    for (const [i, [what, end]] of endings.entries()) {
+      const room = await people.room(`QUIET${i}`);
+      const victim = await people.newcomer(`Тихий ${i}`);
+      await as(victim, 'POST', `rooms/${room}/participants`, { display_name: 'Гость' });
+      const sock = new Client(people.svc, room, victim.token);
+      await sock.hello();
+      await end(room, victim);
+      // Well within the periodic check: only a check before the announcement keeps it from them.
+      const said = await people.call('demo-anya', 'POST', `rooms/${room}/messages`, { text: 'секрет' });
+      assert.equal(said.status, 200, `${what}: ${said.text}`);
+      assert.equal(await sock.closedWithin(), 4403, what);
+      assert.ok(!sock.pending().includes('ROOM_MESSAGE_CREATED'), `${what}: ${sock.pending().join()}`);
     }
   });
 

@@ -9,6 +9,7 @@ import privacyPicture from './pictures/privacy.svg';
 import notificationsPicture from './pictures/notifications.svg';
 import voicePicture from './pictures/voice.svg';
 import settingsPicture from './pictures/settings.svg';
+import offlinePicture from './pictures/offline.svg';
 
 export const emptyPictures = {
   rooms: roomsPicture,
@@ -21,6 +22,7 @@ export const emptyPictures = {
   notifications: notificationsPicture,
   voice: voicePicture,
   settings: settingsPicture,
+  offline: offlinePicture,
 } as const;
 
 export type EmptyPicture = keyof typeof emptyPictures;

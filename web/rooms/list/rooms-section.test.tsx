@@ -103,6 +103,9 @@ describe('rooms section', () => {
     await settle();
     expect(screen.getByText('Не удалось загрузить комнаты')).toBeTruthy();
     expect(screen.getByText('База спит')).toBeTruthy();
+    // The offline picture, not the one of an empty list.
+    const picture = document.querySelector('.zeyo-empty__picture')!.getAttribute('src');
+    expect(picture).toMatch(/offline/);
     reply = () => [200, listed];
     fireEvent.click(screen.getByRole('button', { name: 'Повторить' }));
     await settle();
@@ -112,7 +115,11 @@ describe('rooms section', () => {
 
   it('joins by a code typed in lower case with "#", one join at a time', async () => {
     let finish!: () => void;
-    const join = vi.fn(() => new Promise<null>((r) => (finish = () => r(null))));
+    // As the room store does: joining from the call until the join settles.
+    const join = vi.fn(() => {
+      port.setState({ joining: true });
+      return new Promise<null>((r) => (finish = () => (port.setState({ joining: false }), r(null))));
+    });
     port.setState({ join });
     render(<RoomsSection />);
     await settle();
@@ -149,19 +156,43 @@ describe('rooms section', () => {
     expect(port.getState().error).toBeNull();
   });
 
-  it('clears a failed join when the section is left, and when a card starts another join', async () => {
+  it('keeps a failed join after the section is left, until a card starts another join', async () => {
     const failed = 'Не удалось войти в комнату. Комната не найдена.';
     port.setState({ error: failed });
     const first = render(<RoomsSection />);
     await settle();
     first.unmount();
-    expect(port.getState().error).toBeNull();
+    expect(port.getState().error).toBe(failed);
 
-    port.setState({ error: failed });
     render(<RoomsSection />);
     await settle();
     expect(screen.getByRole('alert').textContent).toBe(failed);
     fireEvent.click(within(screen.getByRole('article', { name: 'Клипы' })).getByRole('button'));
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('waits while a join started elsewhere runs (an invitation link), and is usable after it', async () => {
+    const join = vi.fn(async () => null);
+    port.setState({ join });
+    render(<RoomsSection />);
+    await settle();
+    const field = screen.getByRole('textbox', { name: 'Код комнаты' }) as HTMLInputElement;
+    fireEvent.change(field, { target: { value: 'kino9' } });
+    const formButton = () => within(field.closest('form')!).getByRole('button') as HTMLButtonElement;
+    const cardButton = () =>
+      within(screen.getByRole('article', { name: 'Клипы' })).getByRole('button') as HTMLButtonElement;
+    expect(formButton().disabled).toBe(false);
+
+    act(() => port.setState({ joining: true }));
+    expect(formButton().textContent).toBe('Входим...');
+    expect(formButton().disabled).toBe(true);
+    expect(cardButton().disabled).toBe(true);
+    fireEvent.submit(field.closest('form')!);
+    expect(join).not.toHaveBeenCalled();
+
+    act(() => port.setState({ joining: false }));
+    expect(cardButton().disabled).toBe(false);
+    fireEvent.submit(field.closest('form')!);
+    expect(join.mock.calls).toEqual([['KINO9']]);
   });
 });

@@ -16,17 +16,14 @@ import './rooms-list.css';
 
 const openCreatePage = () => NavigationStore.getState().push({ kind: 'createRoom' });
 
-/** Joins through the room port, one join at a time from this section. */
+/** Joins through the room port. Busy while any join runs, also one an invitation started. */
 function useJoin(): [busy: boolean, join: (code: string) => void] {
-  const [busy, setBusy] = useState(false);
+  const busy = roomPort().use((s) => s.joining);
   const join = (code: string) => {
-    if (busy || !code) return;
+    if (roomPort().current().joining || !code) return;
     // The last failure spoke of another attempt; this one reports its own.
     if (roomPort().current().error) roomPort().setError(null);
-    setBusy(true);
-    void roomPort()
-      .join(code)
-      .finally(() => setBusy(false));
+    void roomPort().join(code);
   };
   return [busy, join];
 }
@@ -90,7 +87,7 @@ function RoomsBody({
   if (rooms.length === 0 && error) {
     return (
       <EmptyState
-        picture="rooms"
+        picture="offline"
         title="Не удалось загрузить комнаты"
         text={error}
         action={<Button onClick={() => void load()}>Повторить</Button>}
@@ -134,13 +131,6 @@ export function RoomsSection() {
   const load = RoomListStore((s) => s.load);
   const refreshing = RoomListStore((s) => s.loading);
   useEffect(() => void load(), [load]);
-  // A failed join belongs to this visit of the section: coming back later starts clean.
-  useEffect(
-    () => () => {
-      if (roomPort().current().error) roomPort().setError(null);
-    },
-    [],
-  );
   return (
     <div className="rooms-list">
       <div className="rooms-list__bar">

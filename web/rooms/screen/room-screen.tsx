@@ -12,7 +12,6 @@ import { PlayerHost } from '../players/player-host';
 import { PlaylistPanel } from '../playlist/playlist-panel';
 import { VoiceBar } from '../voice/voice-bar';
 import { ReactionLayer } from '../reactions/reaction-layer';
-import { RoomStore } from '../room-store';
 import { DiscoverPanel } from './discover-panel';
 import { installScreenKeys } from './screen-keys';
 import { RoomScreenStore, type SidePanel } from './screen-store';
@@ -30,7 +29,6 @@ export function RoomScreen() {
   const { cinema, panel, setCinema } = RoomScreenStore(
     useShallow((s) => ({ cinema: s.cinema, panel: s.panel, setCinema: s.setCinema })),
   );
-  const error = RoomStore((s) => s.error);
 
   useEffect(
     () =>
@@ -44,11 +42,6 @@ export function RoomScreen() {
   return (
     <div className={`room-screen${cinema ? ' room-screen--cinema' : ''}`}>
       {!cinema && <RoomHeader />}
-      {error && (
-        <p className="zeyo-error room-screen__error" role="alert">
-          {error}
-        </p>
-      )}
       <div className="room-screen__body">
         <section className="room-screen__stage" aria-label="Видео">
           <div className="room-screen__player">

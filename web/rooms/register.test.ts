@@ -10,10 +10,14 @@ describe('the room port', () => {
     const port = roomPortOf(h.store);
     const seen: [string | null, string | null][] = [];
     port.subscribe((v: RoomView, prev: RoomView) => {
-      if (v !== prev) seen.push([prev.room?.room_code ?? null, v.room?.room_code ?? null]);
+      if (v.room !== prev.room) seen.push([prev.room?.room_code ?? null, v.room?.room_code ?? null]);
     });
-    await port.join('room1');
+    const joining = port.join('room1');
+    // Whoever started the join, everyone reading the port sees it run.
+    expect(port.current().joining).toBe(true);
+    await joining;
     const inside = port.current();
+    expect(inside.joining).toBe(false);
     expect(inside.room).toMatchObject({ room_code: 'ROOM1', room_name: 'Комната' });
     h.sock().open();
     h.sock().receive({ type: 'ROOM_MESSAGE_CREATED', payload: { message: msg('a', '1') } });

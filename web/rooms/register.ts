@@ -17,12 +17,13 @@ import { EveningCardDialog } from './evening/evening-card';
 import { flushWatchedWhileShown, WatchVerdictStore } from './leave/app-leave';
 import { WatchQuestionDialog } from './leave/watch-question';
 
-/** The port over a room store. The view is the same object while room and error are unchanged,
+/** The port over a room store. The view is the same object while its fields are unchanged,
  * so React selectors that return it stay stable. Without a leave flow of its own, leaving is plain. */
 export function roomPortOf(store: RoomStoreApi, leaveFlow?: RoomPort['leaveFlow']): RoomPort {
-  let last: RoomView = { room: null, error: null };
+  let last: RoomView = { room: null, error: null, joining: false };
   const view = (s: RoomState): RoomView => {
-    if (s.room !== last.room || s.error !== last.error) last = { room: s.room, error: s.error };
+    if (s.room !== last.room || s.error !== last.error || s.joining !== last.joining)
+      last = { room: s.room, error: s.error, joining: s.joining };
     return last;
   };
   const leave = () => store.getState().leave();

@@ -8,10 +8,12 @@ export interface RoomBrief {
 export interface RoomView {
   room: RoomBrief | null;
   error: string | null;
+  /** A join is running, wherever it was started (a card, a code, an invitation): join buttons wait. */
+  joining: boolean;
 }
 
 export interface RoomPort {
-  /** The current room and join error, outside React. */
+  /** The current room, join error and whether a join runs, outside React. */
   current(): RoomView;
   /** A React selector over the same fields, re-rendering only when the selected value changes. */
   use<T>(select: (v: RoomView) => T): T;
@@ -24,7 +26,7 @@ export interface RoomPort {
   setError(text: string | null): void;
 }
 
-const NO_ROOM: RoomView = { room: null, error: null };
+const NO_ROOM: RoomView = { room: null, error: null, joining: false };
 
 const noRooms: RoomPort = {
   current: () => NO_ROOM,

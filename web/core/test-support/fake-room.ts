@@ -18,6 +18,7 @@ export function fakeRoomPort(): Store<FakeRoomState> {
   const store = defineStore<FakeRoomState>((set, get) => ({
     room: null,
     error: null,
+    joining: false,
     join: async () => null,
     leave: async () => set({ room: null }),
     leaveFlow: (after) =>
@@ -26,17 +27,20 @@ export function fakeRoomPort(): Store<FakeRoomState> {
         .then(() => after?.()),
     setError: (text) => set({ error: text }),
   }));
-  // The same view object while room and error stay, as selectors expect.
-  let last: RoomView = { room: null, error: null };
+  // The same view object while its fields stay, as selectors expect.
+  let last: RoomView = { room: null, error: null, joining: false };
   const view = (s: FakeRoomState): RoomView => {
-    if (s.room !== last.room || s.error !== last.error) last = { room: s.room, error: s.error };
+    if (s.room !== last.room || s.error !== last.error || s.joining !== last.joining)
+      last = { room: s.room, error: s.error, joining: s.joining };
     return last;
   };
   provideRoomPort({
     current: () => view(store.getState()),
     use: (select) => store((s) => select(view(s))),
     subscribe: (listener) =>
-      store.subscribe((s, prev) => listener(view(s), { room: prev.room, error: prev.error })),
+      store.subscribe((s, prev) =>
+        listener(view(s), { room: prev.room, error: prev.error, joining: prev.joining }),
+      ),
     join: (code) => store.getState().join(code),
     leave: () => store.getState().leave(),
     leaveFlow: (after) => store.getState().leaveFlow(after),

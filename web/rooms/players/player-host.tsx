@@ -1,6 +1,6 @@
 // The room's player area: picks the player for the room's link and lets the host logic drive it.
 // Everything that decides lives in rooms/sync; this only renders it.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { SessionStore } from '../../core/session/session-store';
 import { VkSessionStore } from '../../core/vk';
 import { Icon } from '../../kit/icons';
@@ -43,6 +43,16 @@ export function PlayerHost() {
   return <div className="player-host">{core && drawing && <PlayerArea core={core} />}</div>;
 }
 
+/**
+ * The host's handle on whichever player the ref holds. It offers the player's own clock exactly when
+ * the player has one, since the host trims the play rate only of such a player.
+ */
+function forwardTo(ref: RefObject<PlayerHandle | null>): PlayerHandle {
+  const handle: PlayerHandle = { send: (c) => ref.current?.send(c) };
+  if (ref.current?.position) handle.position = () => ref.current?.position?.() ?? Number.NaN;
+  return handle;
+}
+
 function PlayerArea({ core }: { core: PlayerHostCore }) {
   const { link, mediaType } = RoomStore(
     useShallow((s) => ({
@@ -61,7 +71,7 @@ function PlayerArea({ core }: { core: PlayerHostCore }) {
 
   useEffect(() => {
     // Players fill the ref in their own effects, which run before this one.
-    core.attach({ send: (c) => handleRef.current?.send(c) });
+    core.attach(forwardTo(handleRef));
   }, [core, key]);
 
   const hasPlayer = choice.kind === 'official' || choice.kind === 'direct';

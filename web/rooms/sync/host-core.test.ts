@@ -297,6 +297,31 @@ describe("the viewer's actions", () => {
     core.dispose();
   });
 
+  it('drops a refusal meant for the previous player: the new one is neither reset nor told it', async () => {
+    const { r, core, take } = setup();
+    r.set({ playback: at(1, 40, false) });
+    core.onMessage(ev('bridge_ready', 40, false));
+    let refuse = (_why: string) => {};
+    r.control.mockReturnValueOnce(new Promise((done) => (refuse = done)));
+    const asked = core.command('play', true, 40);
+
+    const next: PlayerCommand[] = [];
+    core.attach({ send: (c) => next.push(c) });
+    r.set({ playback: at(2, 0, false, { media_epoch: 1 }) });
+    core.onMessage(ev('bridge_ready', 0, false));
+    expect(next).toEqual([{ cmd: 'applystate', t: 0, playing: false }]);
+    next.length = 0;
+
+    refuse('Нет связи с сервисом.');
+    await asked;
+    expect(core.view.getState().notice).toBeNull();
+    expect(next).toEqual([]);
+    expect(take().filter((c) => c.cmd === 'applystate')).toEqual([
+      { cmd: 'applystate', t: 40, playing: false },
+    ]);
+    core.dispose();
+  });
+
   it('steps by 10 s from the shown position, never below 0 nor past the known end', async () => {
     const { r, core } = setup();
     r.set({ playback: at(1, 5, true) });

@@ -151,11 +151,16 @@ describe('entering and using a room', () => {
   });
 
   it('signs voice grants for one room and one person', () => {
-    const token = voiceToken({ identity: 'u1', name: 'Аня', room: 'ROOM1', nowS: 1000 }, 'key', 'secret');
+    const token = voiceToken(
+      { identity: 'u1', name: 'Аня', room: 'ROOM1', nowS: 1000, session: 's1' },
+      'key',
+      'secret',
+    );
     const [head, body, sig] = token.split('.');
     assert.equal(sig, createHmac('sha256', 'secret').update(`${head}.${body}`).digest('base64url'));
     const claims = JSON.parse(Buffer.from(body, 'base64url').toString());
     assert.equal(claims.sub, 'u1');
+    assert.equal(claims.ses, 's1');
     assert.equal(claims.iss, 'key');
     assert.deepEqual(claims.video, { room: 'ROOM1', roomJoin: true, canPublish: true, canSubscribe: true });
     assert.ok(claims.exp > 1000);

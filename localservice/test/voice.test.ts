@@ -17,19 +17,20 @@ import { gzipSync } from 'node:zlib';
 import WebSocket from 'ws';
 import { voiceToken } from '../src/rooms/rules.ts';
 import { keepSectionsOpen } from '../src/voice/media.ts';
-import { voiceKeysOf } from '../src/voice/service.ts';
+import { sha256Hex } from '../src/auth/rules.ts';
+import { voiceKeysOf, voiceSession } from '../src/voice/service.ts';
 import { decodeRequest, encodeResponse, readJoinQuery } from '../src/voice/signal.ts';
 import { HOLD_MS, SpeakerMeter } from '../src/voice/speakers.ts';
 import { checkVoiceToken, newVoiceKeys } from '../src/voice/tokens.ts';
-import { APP_ORIGIN } from './helpers.ts';
-import { People } from './rooms-support.ts';
+import { api, APP_ORIGIN, call, control } from './helpers.ts';
+import { People, type Person } from './rooms-support.ts';
 
 // The voice server's own checks and wire, without a browser: tokens, frames, sections, speakers,
 // and the signalling socket as a client library would open it.
 
 const NOW = 1_800_000_000;
 const keys = newVoiceKeys();
-const grant = { identity: 'demo-mark', name: 'Марк', room: 'ROOM1', nowS: NOW };
+const grant = { identity: 'demo-mark', name: 'Марк', room: 'ROOM1', nowS: NOW, session: 'sign-in-1' };
 
 /** Claims of our choosing under the signature of a real token (as a tampering client would send). */
 function forge(claims: object): string {
@@ -40,7 +41,10 @@ function forge(claims: object): string {
 describe('voice tokens', () => {
   it('takes a token of this run and reads identity, name and room from it', () => {
     const check = checkVoiceToken(voiceToken(grant, keys.apiKey, keys.secret), keys, NOW + 60);
-    assert.deepEqual(check, { ok: true, claims: { identity: 'demo-mark', name: 'Марк', room: 'ROOM1' } });
+    assert.deepEqual(check, {
+      ok: true,
+      claims: { identity: 'demo-mark', name: 'Марк', room: 'ROOM1', session: 'sign-in-1' },
+    });
   });
 
   const good = voiceToken(grant, keys.apiKey, keys.secret);
@@ -279,8 +283,9 @@ describe('the voice server socket', () => {
     const { url } = await tokenFor('demo-anya', code);
     const k = voiceKeysOf(people.svc.ctx);
     const now = Math.floor(Date.now() / 1000);
-    const mint = (identity: string, room: string, nowS = now) =>
-      voiceToken({ identity, name: identity, room, nowS }, k.apiKey, k.secret);
+    const session = (who: Person) => voiceSession(people.svc.ctx, sha256Hex(people.tokens[who]));
+    const mint = (identity: Person, room: string, nowS = now, signIn = session(identity)) =>
+      voiceToken({ identity, name: identity, room, nowS, session: signIn }, k.apiKey, k.secret);
     const cases: [string, string, number][] = [
       ['a member of the room', mint('demo-mark', code), 200],
       [
@@ -292,6 +297,7 @@ describe('the voice server socket', () => {
       ['for a room the user is not in', mint('demo-mark', 'VOTHER'), 403],
       ['for a user outside the room', mint('demo-liza', code), 403],
       ['for a room that does not exist', mint('demo-anya', 'NOROOM'), 403],
+      ["with another person's sign-in", mint('demo-mark', code, now, session('demo-anya')), 401],
     ];
     for (const [what, token, status] of cases) {
       assert.equal(await validate(url, token), status, what);
@@ -300,5 +306,37 @@ describe('the voice server socket', () => {
     }
     // A page of a site the service does not serve cannot open voice with a good token.
     await assert.rejects(open(url, mint('demo-mark', code), 'https://elsewhere.example'), /refused 403/);
+  });
+
+  it('ends voice at once on a ban, a sign-out everywhere or a deleted account, and refuses the token after', async () => {
+    const endings: [string, (id: string, token: string) => Promise<unknown>, number][] = [
+      ['banned', (id) => control(people.svc, 'ban', { user_id: id, until: null }), 403],
+      ['signed out everywhere', (id) => control(people.svc, 'revoke-tokens', { user_id: id }), 401],
+      ['deleted', (_id, token) => call('DELETE', api(people.svc, 'auth/me'), { token }), 401],
+    ];
+    for (const [i, [what, end, status]] of endings.entries()) {
+      const code = await people.room(`VEND${i}`);
+      const v = await people.newcomer(`Голос ${i}`);
+      const as = (method: string, path: string, body?: unknown) =>
+        call(method, api(people.svc, path), { token: v.token, body });
+      assert.equal((await as('POST', `rooms/${code}/participants`, { display_name: 'Голос' })).status, 200);
+      const { url, token } = (await as('GET', `rooms/${code}/voice-token`)).json;
+      const a = await tokenFor('demo-anya', code);
+      const anya = await open(a.url, a.token);
+      await anya.next('join');
+      const voice = await open(url, token);
+      await voice.next('join');
+      await anya.next('update');
+
+      await end(v.id, v.token);
+      // Well before the periodic check could have seen it.
+      const leave = (await voice.next('leave', 500)).message.value as LeaveRequest;
+      assert.equal(leave.canReconnect, false, what);
+      const gone = (await anya.next('update', 500)).message.value as ParticipantUpdate;
+      assert.deepEqual([gone.participants[0].identity, gone.participants[0].state], [v.id, 3], what);
+      assert.equal(await validate(url, token), status, what);
+      await assert.rejects(open(url, token), new RegExp(`refused ${status}`), what);
+      anya.ws.close();
+    }
   });
 });

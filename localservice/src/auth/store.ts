@@ -107,6 +107,14 @@ export function userForToken(db: Db, token: string, now: Date): UserRow | null {
   return getUser(db, row.user_id);
 }
 
+/** Hashes of the user's access tokens still valid now. */
+export function liveTokenHashes(db: Db, userId: string, now: Date): string[] {
+  return db
+    .prepare('SELECT token_hash FROM access_tokens WHERE user_id = ? AND expires_at > ?')
+    .pluck()
+    .all(userId, now.toISOString()) as string[];
+}
+
 export function revokeTokens(db: Db, userId: string): number {
   return db.prepare('DELETE FROM access_tokens WHERE user_id = ?').run(userId).changes;
 }

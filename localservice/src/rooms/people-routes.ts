@@ -1,4 +1,5 @@
 import type { FastifyInstance } from 'fastify';
+import { bearerToken, sha256Hex } from '../auth/rules.ts';
 import type { AppContext } from '../context.ts';
 import { badRequest, HttpError, notFound } from '../http-errors.ts';
 import { getUser } from '../users/store.ts';
@@ -6,7 +7,13 @@ import { bodySchema, checkDisplayName, codeParams, codeUserParams, userIdField }
 import { roomNews } from './announce.ts';
 import { caller, entrant, host, insider, nameInRoom } from './room-access.ts';
 import { voiceToken } from './rules.ts';
-import { runningVoiceServer, stopVoiceServer, voiceKeysOf, voiceServerOf } from '../voice/service.ts';
+import {
+  runningVoiceServer,
+  stopVoiceServer,
+  voiceKeysOf,
+  voiceServerOf,
+  voiceSession,
+} from '../voice/service.ts';
 import { banUser, joinRoom, membership, participantsJson, removeParticipant, setRights } from './store.ts';
 
 // The people of a room: joining and leaving, the host's rights, removals and bans, and voice.
@@ -148,6 +155,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
         name: nameInRoom(member, user.name),
         room: room.code,
         nowS: Math.floor(ctx.now().getTime() / 1000),
+        session: voiceSession(ctx, sha256Hex(bearerToken(req.headers.authorization) ?? '')),
       };
       return {
         url: voice.url,

@@ -209,6 +209,8 @@ export interface VoiceGrant {
   name: string;
   room: string;
   nowS: number;
+  /** Names the sign-in the token was asked with, so that ending that sign-in ends the token. */
+  session: string;
 }
 
 /**
@@ -224,6 +226,7 @@ export function voiceToken(grant: VoiceGrant, apiKey: string, secret: string): s
     name: grant.name,
     nbf: grant.nowS,
     exp: grant.nowS + VOICE_TOKEN_TTL_S,
+    ses: grant.session,
     video: { room: grant.room, roomJoin: true, canPublish: true, canSubscribe: true },
   });
   const sig = createHmac('sha256', secret).update(`${head}.${body}`).digest('base64url');

@@ -3,6 +3,7 @@ import { currentUser } from '../auth/guard.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError, badRequest, notFound } from '../http-errors.ts';
 import { bodySchema, pathParams } from '../validators.ts';
+import { recheckVoice } from '../voice/service.ts';
 import { AVATAR_MAX_BYTES, decodeAvatar } from './avatars.ts';
 import { checkAccountName, checkBirthDate, checkTagSyntax, TAG_TAKEN } from './rules.ts';
 import {
@@ -83,6 +84,7 @@ export function registerAccount(app: FastifyInstance, ctx: AppContext): void {
 
   app.delete('/zeyo-api/auth/me', async (req, reply) => {
     deleteUser(db, currentUser(req).id);
+    recheckVoice(ctx);
     return reply.code(204).send();
   });
 

@@ -3,6 +3,7 @@ import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';
 import { revokeTokens } from '../auth/store.ts';
 import { bodySchema, userIdField } from '../validators.ts';
+import { recheckVoice } from '../voice/service.ts';
 import { getUser, setBan } from './store.ts';
 
 /** Bans and signed-out sessions on demand. */
@@ -29,6 +30,7 @@ export function registerUserTestRoutes(app: FastifyInstance, ctx: AppContext): v
       if (until !== null && Number.isNaN(Date.parse(until)))
         throw badRequest('until — время ISO 8601 или null.');
       setBan(db, id, until === null ? null : new Date(until).toISOString());
+      recheckVoice(ctx);
       return reply.code(204).send();
     },
   );
@@ -41,6 +43,8 @@ export function registerUserTestRoutes(app: FastifyInstance, ctx: AppContext): v
 
   app.post<{ Body: { user_id: string } }>('/zeyo-api/__test/revoke-tokens', userOnly, async (req) => {
     userOrFail(req.body.user_id);
-    return { revoked: revokeTokens(db, req.body.user_id) };
+    const revoked = revokeTokens(db, req.body.user_id);
+    recheckVoice(ctx);
+    return { revoked };
   });
 }

@@ -172,9 +172,14 @@ class Participant {
   }
 }
 
+export interface Refusal {
+  status: number;
+  reason: string;
+}
+
 export interface RoomHooks {
-  /** Whether the identity is still a participant of the service's room. */
-  isMember(room: string, identity: string): boolean;
+  /** Why the token's holder may not be in its room's voice now (account, sign-in, room), or null. */
+  refusal(claims: VoiceClaims): Refusal | null;
 }
 
 export class VoiceRoom {
@@ -380,10 +385,10 @@ export class VoiceRoom {
     }
   }
 
-  /** Drops anyone who is no longer in the service's room (a removal the service did not report). */
+  /** Drops anyone who may no longer be here (a removal, ban, sign-out or deletion the room was not told of). */
   prune(hooks: RoomHooks): void {
     for (const p of [...this.participants.values()]) {
-      if (!hooks.isMember(this.name, p.identity)) this.remove(p, DisconnectReason.PARTICIPANT_REMOVED);
+      if (hooks.refusal(p.claims) !== null) this.remove(p, DisconnectReason.PARTICIPANT_REMOVED);
     }
   }
 

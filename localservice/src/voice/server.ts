@@ -10,6 +10,8 @@ import { checkVoiceToken, type VoiceClaims, type VoiceKeys } from './tokens.ts';
 // The voice server beside the stand-in: its own loopback port, as the real one has its own address.
 
 const MAX_FRAME_BYTES = 64 * 1024;
+/** Access can end where the service says nothing (the admin tool is another process): checked this often. */
+export const VOICE_RECHECK_MS = 1000;
 /** Where the voice server answers; the client library appends `/rtc/v1` to the address it is given. */
 export const VOICE_PATH = '/zeyo-voice';
 const RTC_PATH = `${VOICE_PATH}/rtc/v1`;
@@ -28,6 +30,7 @@ export class VoiceServer {
   private readonly rooms = new Map<string, VoiceRoom>();
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: MAX_FRAME_BYTES });
   private readonly http: Server;
+  private recheckTimer: NodeJS.Timeout | null = null;
   url = '';
 
   private constructor(private readonly opts: VoiceServerOptions) {
@@ -58,12 +61,25 @@ export class VoiceServer {
     if (r && p) r.remove(p, DisconnectReason.PARTICIPANT_REMOVED);
   }
 
+  /** Ends the voice of whoever may no longer be in their room, in every room; the service calls it at once. */
+  recheck(): void {
+    for (const r of [...this.rooms.values()]) {
+      try {
+        r.prune(this.opts);
+      } catch (err) {
+        console.error('[voice] access check failed:', err);
+      }
+    }
+  }
+
   /** The host's mute: turns off the identity's microphone and tells their client. */
   mute(room: string, identity: string): boolean {
     return this.rooms.get(room)?.muteAll(identity) ?? false;
   }
 
   async close(): Promise<void> {
+    if (this.recheckTimer) clearInterval(this.recheckTimer);
+    this.recheckTimer = null;
     for (const r of [...this.rooms.values()]) r.close();
     for (const ws of this.wss.clients) ws.terminate();
     await new Promise<void>((resolve) => this.http.close(() => resolve()));
@@ -75,9 +91,9 @@ export class VoiceServer {
     const nowS = this.opts.nowS?.() ?? Math.floor(Date.now() / 1000);
     const check = checkVoiceToken(token, this.opts.keys, nowS);
     if (!check.ok) return { ok: false, status: 401, reason: check.reason };
-    if (!this.opts.isMember(check.claims.room, check.claims.identity)) {
-      return { ok: false, status: 403, reason: 'not a participant of this room' };
-    }
+    // Checked against the account on every join: a token outlives a ban or a sign-out otherwise.
+    const refused = this.opts.refusal(check.claims);
+    if (refused) return { ok: false, ...refused };
     return check;
   }
 
@@ -126,8 +142,13 @@ export class VoiceServer {
       const name = claims.room;
       room = new VoiceRoom(name, this.opts.host, () => {
         if (this.rooms.get(name) === room) this.rooms.delete(name);
+        if (this.rooms.size === 0 && this.recheckTimer) {
+          clearInterval(this.recheckTimer);
+          this.recheckTimer = null;
+        }
       });
       this.rooms.set(name, room);
+      this.recheckTimer ??= setInterval(() => this.recheck(), VOICE_RECHECK_MS).unref();
     }
     const r = room;
     const p: Participant = r.join(

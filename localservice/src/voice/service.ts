@@ -1,9 +1,13 @@
+import { createHmac } from 'node:crypto';
+import { liveTokenHashes } from '../auth/store.ts';
 import type { AppContext } from '../context.ts';
 import { originAllowed } from '../origins.ts';
 import { mayUseRoom } from '../rooms/rules.ts';
 import { findRoom, standing } from '../rooms/store.ts';
+import { activeBan, getUser } from '../users/store.ts';
+import type { Refusal } from './room.ts';
 import { VoiceServer } from './server.ts';
-import { newVoiceKeys, type VoiceKeys } from './tokens.ts';
+import { newVoiceKeys, type VoiceClaims, type VoiceKeys } from './tokens.ts';
 
 // One voice server per running service, started when the first voice token is asked for.
 
@@ -17,10 +21,39 @@ export function voiceKeysOf(ctx: AppContext): VoiceKeys {
   return k;
 }
 
-/** Whether the user may be in the room's voice now: by the same rule as the token route. */
-export function voiceMember(ctx: AppContext, code: string, identity: string): boolean {
-  const room = findRoom(ctx.db, code);
-  return room !== null && mayUseRoom(standing(ctx.db, room, identity));
+/** Names a sign-in (by its access token's hash) inside voice tokens without revealing anything of it. */
+export function voiceSession(ctx: AppContext, accessTokenHash: string): string {
+  return createHmac('sha256', voiceKeysOf(ctx).secret)
+    .update(`sign-in\n${accessTokenHash}`)
+    .digest('base64url')
+    .slice(0, 32);
+}
+
+/**
+ * Why a voice token's holder may not be in its room's voice now, or null: the account must still
+ * exist and not be banned, the sign-in the token was asked with must still be valid, and the room
+ * must admit the user by the same rule as the token route.
+ */
+export function voiceRefusal(ctx: AppContext, claims: VoiceClaims): Refusal | null {
+  const { db } = ctx;
+  const now = ctx.now();
+  const user = getUser(db, claims.identity);
+  if (!user) return { status: 401, reason: 'no such account' };
+  if (activeBan(user, now)) return { status: 403, reason: 'account banned' };
+  const signedIn = liveTokenHashes(db, user.id, now).some((h) => voiceSession(ctx, h) === claims.session);
+  if (!signedIn) return { status: 401, reason: 'signed out' };
+  const room = findRoom(db, claims.room);
+  if (!room || !mayUseRoom(standing(db, room, user.id))) {
+    return { status: 403, reason: 'not a participant of this room' };
+  }
+  return null;
+}
+
+/** Checks every voice connection against its account now (after a ban, a sign-out everywhere, a deletion). */
+export function recheckVoice(ctx: AppContext): void {
+  void runningVoiceServer(ctx)
+    ?.then((voice) => voice.recheck())
+    .catch(() => {});
 }
 
 export function voiceServerOf(ctx: AppContext): Promise<VoiceServer> {
@@ -29,7 +62,7 @@ export function voiceServerOf(ctx: AppContext): Promise<VoiceServer> {
     s = VoiceServer.start({
       host: ctx.settings.host,
       keys: voiceKeysOf(ctx),
-      isMember: (room, identity) => voiceMember(ctx, room, identity),
+      refusal: (claims) => voiceRefusal(ctx, claims),
       // Pages served by the service itself, and the origins allowed to call it.
       originAllowed: (origin) =>
         origin === undefined ||

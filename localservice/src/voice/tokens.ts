@@ -16,6 +16,8 @@ export interface VoiceClaims {
   identity: string;
   name: string;
   room: string;
+  /** The sign-in the token was asked with; the account's standing is the caller's to check. */
+  session: string;
 }
 
 export type TokenCheck = { ok: true; claims: VoiceClaims } | { ok: false; reason: string };
@@ -35,7 +37,7 @@ function decodePart(part: string): unknown {
 
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null;
 
-/** Checks signature, issuer, lifetime and the room grant; the room's membership is the caller's to check. */
+/** Checks signature, issuer, lifetime and the room grant; the account and the room are the caller's to check. */
 export function checkVoiceToken(token: string, keys: VoiceKeys, nowS: number): TokenCheck {
   const refuse = (reason: string): TokenCheck => ({ ok: false, reason });
   if (token.length > MAX_TOKEN_BYTES) return refuse('token too long');
@@ -58,6 +60,7 @@ export function checkVoiceToken(token: string, keys: VoiceKeys, nowS: number): T
   if (!isObject(video) || video.roomJoin !== true || typeof video.room !== 'string' || video.room === '') {
     return refuse('token grants no room');
   }
+  if (typeof claims.ses !== 'string' || claims.ses === '') return refuse('token names no sign-in');
   const name = typeof claims.name === 'string' ? claims.name : '';
-  return { ok: true, claims: { identity: claims.sub, name, room: video.room } };
+  return { ok: true, claims: { identity: claims.sub, name, room: video.room, session: claims.ses } };
 }

@@ -3,6 +3,8 @@
 // through their own calls and channels, and everyone sees what the service then says.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { RoomApi } from './api';
+import { roomChatView, type ChatView } from './chat/chat-view';
+import { encoded } from './chat/codec';
 import { makeRoomStore, startStandIn, waitFor, type Person } from './testing/stand-in';
 import type { NewQueueItem } from './types';
 
@@ -184,5 +186,33 @@ describe('the chat', () => {
     expect([...anya().blocked]).toContain('demo-mark');
     expect((await RoomApi.blocks()).has('demo-mark')).toBe(true);
     await standIn.call('demo-anya', 'DELETE', 'users/demo-mark/block');
+  });
+
+  it('what the former host decided stands after the room is handed over, for everyone who folds it', async () => {
+    const code = await hostedRoom('demo-mark');
+    const said = await (
+      await standIn.call(
+        'demo-mark',
+        'POST',
+        `rooms/${code}/messages`,
+        encoded.note({ a: 'c', t: 'спойлер' }),
+      )
+    ).json();
+    const spoiler = (said[0].id as string).toLowerCase();
+    await waitFor(() => expect(roomChatView(anya()).notes.map((n) => n.id)).toContain(spoiler));
+    expect(await anya().deleteNote(spoiler)).toBe(true);
+    const session = Date.now() + 3_600_000;
+    expect(await anya().sendCountdown(session)).toBe(true);
+
+    expect(await anya().transferOwner('demo-mark')).toBeNull();
+    await waitFor(() => expect(anya().messages.at(-1)?.type).toBe('system'));
+    const judged = (v: ChatView) => ({ notes: v.notes.map((n) => n.id), countdown: v.countdownMs });
+    expect(judged(roomChatView(anya()))).toEqual({ notes: [], countdown: session });
+    // Someone folding the whole history afresh, with the new host in the room record.
+    const later = makeRoomStore();
+    await later.getState().join(code);
+    expect(later.getState().room?.owner_id).toBe('demo-mark');
+    expect(judged(roomChatView(later.getState()))).toEqual({ notes: [], countdown: session });
+    await later.getState().leave();
   });
 });

@@ -33,8 +33,8 @@ function makeNews(ctx: AppContext) {
       });
     },
     /** Posts a notice of the service into the chat. */
-    system(code: string, text: string): void {
-      this.message(code, addSystemMessage(db, code, text, ctx.now()));
+    system(code: string, text: string, wirePayload: Record<string, unknown> | null = null): void {
+      this.message(code, addSystemMessage(db, code, text, ctx.now(), wirePayload));
     },
     queue(code: string): void {
       channels.broadcast(code, {

@@ -57,11 +57,17 @@ export function addMessage(db: Db, code: string, m: NewMessage, at: Date): Messa
   return findMessage(db, code, id)!;
 }
 
-export const addSystemMessage = (db: Db, code: string, text: string, at: Date): MessageRow =>
+export const addSystemMessage = (
+  db: Db,
+  code: string,
+  text: string,
+  at: Date,
+  wirePayload: Record<string, unknown> | null = null,
+): MessageRow =>
   addMessage(
     db,
     code,
-    { user_id: null, display_name: null, text, type: 'system', wire_payload: null, reply_to_id: null },
+    { user_id: null, display_name: null, text, type: 'system', wire_payload: wirePayload, reply_to_id: null },
     at,
   );
 

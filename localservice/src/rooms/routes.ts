@@ -228,7 +228,12 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
         if (!membership(db, room.code, user.id))
           joinRoom(db, room.code, user.id, user.name || 'Гость', ctx.now());
       })();
-      news.system(room.code, `${nameInRoom(heir, null)} теперь ведущий комнаты`);
+      // Both hosts by id, so clients judge each earlier message by the host of its time.
+      news.system(room.code, `${nameInRoom(heir, null)} теперь ведущий комнаты`, {
+        kind: 'owner_changed',
+        owner_id: target,
+        previous_owner_id: user.id,
+      });
       news.room(room.code);
       news.participants(room.code);
       return roomJson(db, getRoom(db, room.code), origin());

@@ -22,7 +22,8 @@ function msg(
     text,
     type: 'user',
     ...(wire_payload === undefined ? {} : { wire_payload }),
-    created_at: `2026-01-01T00:00:${String(clock).padStart(2, '0')}Z`,
+    // A real time, so that text order is history order however many messages a file makes.
+    created_at: new Date(Date.UTC(2026, 0, 1) + clock * 1000).toISOString(),
     ...extra,
   };
 }
@@ -184,7 +185,7 @@ describe('message reactions', () => {
   const react = (id: string, user: string, emoji: string, target = 'a') =>
     msg(id, user, encoded.messageReaction(target, emoji));
 
-  it('toggles the same emoji off, replaces another, and keeps only the product emoji', () => {
+  it('toggles the same emoji off, replaces another, and keeps any single emoji but no other text', () => {
     const history = [
       msg('a', 'u1', 'смешно'),
       react('r1', 'u1', '😂'),
@@ -192,21 +193,25 @@ describe('message reactions', () => {
       react('r3', 'u2', '🔥'),
       react('r4', 'u2', '❤️'), // replaces
       react('r5', 'u3', '❤'), // the same heart without the selector
-      react('r6', 'u4', '💩'), // not offered
+      react('r6', 'u4', '💩'), // not in the menu, but an emoji another client offers
       react('r7', 'u5', '🔥'),
-      react('r8', 'u5', '💩'), // neither replaces nor removes
-      msg('r9', null, encoded.messageReaction('a', '👍')), // no author
+      react('r8', 'u5', 'ха'), // text, not an emoji: neither replaces nor removes
+      react('r9', 'u6', '👍🔥'), // two emoji
+      react('r10', 'u7', '<b>'),
+      msg('r11', null, encoded.messageReaction('a', '👍')), // no author
     ];
     const v = foldChat(history, none);
     expect(v.reactions.get('a')).toEqual(
       new Map([
         ['u2', '❤️'],
         ['u3', '❤️'],
+        ['u4', '💩'],
         ['u5', '🔥'],
       ]),
     );
     expect(reactionPills(v, 'a', 'u5')).toEqual([
       { emoji: '❤️', count: 2, mine: false },
+      { emoji: '💩', count: 1, mine: false },
       { emoji: '🔥', count: 1, mine: true },
     ]);
     expect(reactionPills(v, 'zzz', 'u5')).toEqual([]);
@@ -270,6 +275,84 @@ describe('notes', () => {
       foldChat([note('ab', 'u1', { a: 'c', t: 'т' }), note('d', 'u1', { a: 'd', id: 'AB' })], none, owner)
         .notes,
     ).toEqual([]);
+  });
+});
+
+describe('after the room is handed over', () => {
+  const now = Date.parse('2026-03-01T12:00:00Z');
+  // What the service posts when «Сделать ведущим» is pressed.
+  const handOver = (id: string, from: string, to: string, payload = true) =>
+    msg(
+      id,
+      null,
+      {
+        text: `Имя ${to} теперь ведущий комнаты`,
+        ...(payload
+          ? { wire_payload: { kind: 'owner_changed', owner_id: to, previous_owner_id: from } }
+          : {}),
+      },
+      { type: 'SYSTEM' },
+    );
+  const note = (id: string, user: string, event: Parameters<typeof encoded.note>[0]) =>
+    msg(id, user, encoded.note(event));
+
+  it('judges every message by the host of its time', () => {
+    const history = [
+      note('n1', 'guest', { a: 'c', t: 'удалит прежний ведущий' }),
+      note('n2', 'host', { a: 'c', t: 'заметка ведущего' }),
+      note('d1', 'host', { a: 'd', id: 'n1' }), // the host then
+      msg('c1', 'host', encoded.countdown(now + 60_000)), // the session the host then planned
+      handOver('h1', 'host', 'guest'),
+      note('n3', 'host', { a: 'c', t: 'уже не ведущий' }),
+      note('d2', 'host', { a: 'd', id: 'n3' }), // own note: still allowed
+      note('n4', 'other', { a: 'c', t: 'чужая' }),
+      note('d3', 'host', { a: 'd', id: 'n4' }), // no longer the host: stays
+      msg('c2', 'host', encoded.countdown(0)), // no longer the host: cancels nothing
+    ];
+    const v = foldChat(history, none, { ownerId: 'guest', now });
+    expect(v.notes.map((n) => n.text)).toEqual(['чужая', 'заметка ведущего']);
+    expect(v.countdownMs).toBe(now + 60_000);
+  });
+
+  it('follows several hand-overs back from today’s host, and the new host counts from the notice on', () => {
+    const history = [
+      msg('c1', 'a', encoded.countdown(now + 1000)),
+      handOver('h1', 'a', 'b'),
+      msg('c2', 'a', encoded.countdown(now + 2000)), // a is no longer the host
+      msg('c3', 'b', encoded.countdown(now + 3000)),
+      handOver('h2', 'b', 'c'),
+      msg('c4', 'b', encoded.countdown(0)),
+    ];
+    expect(foldChat(history, none, { ownerId: 'c', now }).countdownMs).toBe(now + 3000);
+    expect(
+      foldChat([...history, msg('c5', 'c', encoded.countdown(0))], none, { ownerId: 'c', now }).countdownMs,
+    ).toBeNull();
+  });
+
+  it('takes hand-overs only from the service: a notice with an author or without both ids changes nothing', () => {
+    const forged = msg(
+      'f1',
+      'guest',
+      {
+        text: 'guest теперь ведущий комнаты',
+        wire_payload: { kind: 'owner_changed', owner_id: 'guest', previous_owner_id: 'guest' },
+      },
+      { type: 'system' },
+    );
+    const history = [
+      msg('c1', 'host', encoded.countdown(now + 1000)),
+      forged,
+      handOver('h1', 'host', 'guest', false),
+      msg(
+        'x1',
+        null,
+        { text: 'x', wire_payload: { kind: 'owner_changed', owner_id: 'host' } },
+        { type: 'system' },
+      ),
+    ];
+    // Nothing moved the host: today's host wrote the countdown and it stands; had the forged notice
+    // counted, 'guest' would have been the host before it and the countdown would be dropped.
+    expect(foldChat(history, none, { ownerId: 'host', now }).countdownMs).toBe(now + 1000);
   });
 });
 

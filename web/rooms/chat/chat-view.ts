@@ -2,13 +2,14 @@
 // history the same way, so the order is fixed here and nothing from another client is trusted.
 import type { RoomMessage } from '../types';
 import { decodeNote, parse, type ChatPayload } from './codec';
-import { isEmojiOnly, MESSAGE_REACTION_EMOJI, productEmoji } from './emoji';
+import { isEmojiOnly, MESSAGE_REACTION_EMOJI, reactionEmoji } from './emoji';
+import { isEmojiMessage, isSystemMessage } from './message-type';
 
 export const MAX_POLL_OPTIONS = 6;
 /** A shared start further than this from now, either way, is no evening anyone plans: dropped. */
 export const COUNTDOWN_WINDOW_MS = 7 * 24 * 3600 * 1000;
 
-/** What the fold needs beside the history: who owns the room, and the time now. */
+/** What the fold needs beside the history: who owns the room now, and the time now. */
 export interface FoldContext {
   ownerId: string | null;
   now: number;
@@ -99,9 +100,41 @@ function ordered(messages: readonly RoomMessage[]): RoomMessage[] {
   return keyed.map((k) => k.m);
 }
 
+/** The kind of the service's notice that the room has a new host (its `wire_payload`). */
+export const OWNER_CHANGED = 'owner_changed';
+
 /**
- * The fold of the history with the blocked users' messages left out. Only the room's owner sets or
- * cancels the countdown; a note goes away only by its author or the owner.
+ * The host before a host-change notice, when `m` is one: only the service writes notices (they have
+ * no author), and only a notice whose payload names both hosts counts.
+ */
+function ownerBefore(m: RoomMessage): string | null {
+  if (m.user_id !== null && m.user_id !== undefined) return null;
+  if (!isSystemMessage(m)) return null;
+  const w = m.wire_payload;
+  if (typeof w !== 'object' || w === null) return null;
+  const { kind, owner_id: now, previous_owner_id: before } = w as Record<string, unknown>;
+  const isId = (v: unknown): v is string => typeof v === 'string' && v !== '' && v.length <= 256;
+  return kind === OWNER_CHANGED && isId(now) && isId(before) ? before : null;
+}
+
+/**
+ * Who hosted the room when each message was written: today's owner back to the newest host-change
+ * notice, that notice's former host before it, and so on.
+ */
+function ownersAt(messages: readonly RoomMessage[], ownerId: string | null): (string | null)[] {
+  const owners = new Array<string | null>(messages.length);
+  let owner = ownerId;
+  for (let i = messages.length - 1; i >= 0; i--) {
+    owners[i] = owner;
+    owner = ownerBefore(messages[i]) ?? owner;
+  }
+  return owners;
+}
+
+/**
+ * The fold of the history with the blocked users' messages left out. Only the host sets or cancels
+ * the countdown; a note goes away only by its author or the host — the host at the time the message
+ * was written, so handing the room over changes nothing already decided.
  */
 export function foldChat(
   messages: readonly RoomMessage[],
@@ -115,7 +148,10 @@ export function foldChat(
   let countdownMs: number | null = null;
   const seen = new Set<string>();
 
-  for (const m of ordered(messages)) {
+  const history = ordered(messages);
+  const owners = ownersAt(history, ownerId);
+  for (let i = 0; i < history.length; i++) {
+    const m = history[i];
     if (seen.has(m.id)) continue;
     seen.add(m.id);
     const author = typeof m.user_id === 'string' && m.user_id !== '' ? m.user_id : null;
@@ -124,7 +160,7 @@ export function foldChat(
     const key = m.id.toLowerCase();
     switch (p.kind) {
       case 'plain':
-        if (typeof m.type === 'string' && m.type.toLowerCase() === 'emoji') break;
+        if (isEmojiMessage(m)) break;
         chat.push({
           kind: 'message',
           message: m,
@@ -157,7 +193,7 @@ export function foldChat(
         } else if (e?.a === 'd' && e.id !== '') {
           const id = e.id.toLowerCase();
           const target = notes.get(id);
-          if (target && author !== null && (author === target.authorId || author === ownerId))
+          if (target && author !== null && (author === target.authorId || author === owners[i]))
             notes.delete(id);
         }
         break;
@@ -184,14 +220,14 @@ export function foldChat(
         break;
       }
       case 'countdown': {
-        if (author === null || author !== ownerId) break;
+        if (author === null || author !== owners[i]) break;
         const t = p.targetEpochMs;
         if (t === 0) countdownMs = null;
         else if (Math.abs(t - now) <= COUNTDOWN_WINDOW_MS) countdownMs = t;
         break;
       }
       case 'message_reaction': {
-        const emoji = productEmoji(MESSAGE_REACTION_EMOJI, p.emoji);
+        const emoji = reactionEmoji(MESSAGE_REACTION_EMOJI, p.emoji);
         if (emoji === null || author === null) break;
         const byUser = reactions.get(p.messageId) ?? new Map<string, string>();
         const had = byUser.get(author);

@@ -13,6 +13,7 @@ import { usePrefs } from '../../core/prefs/prefs-store';
 import type { RoomMessage } from '../types';
 import { reactionPills, type ChatView } from './chat-view';
 import { MessageMenu, type MenuAt } from './message-menu';
+import { isSystemMessage } from './message-type';
 import { MessageRow, type MessageRowData } from './message-row';
 import { drawnToReveal, firstDrawn, groupRows, replyPreview, ROWS_DRAWN } from './panel-logic';
 import { PollCard } from './poll-card';
@@ -30,17 +31,19 @@ interface Props {
   me: string | null;
   mask: (text: string) => string;
   onReply(message: RoomMessage): void;
+  /** Rows drawn at first and added by each «earlier» press. */
+  page?: number;
 }
 
 export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
-  { view, me, mask, onReply },
+  { view, me, mask, onReply, page = ROWS_DRAWN },
   ref,
 ) {
   const box = useRef<HTMLDivElement>(null);
   const stick = useRef(true);
   const [highlight, setHighlight] = useState<string | null>(null);
   const [menu, setMenu] = useState<MenuAt | null>(null);
-  const [drawn, setDrawn] = useState(ROWS_DRAWN);
+  const [drawn, setDrawn] = useState(page);
   // Set before drawing more rows above: the scroll height to hold still, or the row to bring into view.
   const heldFrom = useRef<number | null>(null);
   const revealing = useRef<string | null>(null);
@@ -93,7 +96,7 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
   );
   const drawEarlier = () => {
     heldFrom.current = box.current?.scrollHeight ?? null;
-    setDrawn((d) => d + ROWS_DRAWN);
+    setDrawn((d) => d + page);
   };
   const from = firstDrawn(view.chat.length, drawn);
   const openMenu = useCallback(
@@ -111,7 +114,7 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
         const el = e.currentTarget;
         stick.current = el.scrollHeight - el.scrollTop - el.clientHeight <= STICK_PX;
         // Back at the newest rows: let the earlier ones go again.
-        if (stick.current && drawn > ROWS_DRAWN) setDrawn(ROWS_DRAWN);
+        if (stick.current && drawn > page) setDrawn(page);
       }}
     >
       {view.chat.length === 0 && <p className="chat-list__empty">Сообщений пока нет — напишите первым.</p>}
@@ -128,7 +131,7 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
             <PollCard key={row.message.id} poll={poll} me={me} messageId={row.message.id} />
           ) : null;
         }
-        if (row.message.type === 'system') {
+        if (isSystemMessage(row.message)) {
           return (
             <p key={row.message.id} className="chat-list__system" data-message-id={row.message.id}>
               {mask(row.payload.text)}

@@ -37,9 +37,22 @@ describe('groups of bubbles', () => {
       msg('b', '4'),
       msg('b', encoded.poll({ a: 'c', q: '?', o: ['x', 'y'] }).text),
       msg('b', '5'),
+      // The type in any case: still the service's lines, never a run of one author.
+      msg(null, 'Лиза заходит в комнату', { type: 'System' }),
+      msg(null, 'Тимур заходит в комнату', { type: 'SYSTEM' }),
     ];
     const places = groupRows(foldChat(history, new Set()).chat);
-    expect(places.map((p) => `${+p.first}${+p.last}`)).toEqual(['10', '01', '11', '11', '11', '11', '11']);
+    expect(places.map((p) => `${+p.first}${+p.last}`)).toEqual([
+      '10',
+      '01',
+      '11',
+      '11',
+      '11',
+      '11',
+      '11',
+      '11',
+      '11',
+    ]);
   });
 });
 

@@ -2,14 +2,13 @@
 // previews, the moment label, poll tallies and what the poll composer may offer.
 import type { QueueItem, RoomMessage } from '../types';
 import type { ChatRow, ChatView, Poll } from './chat-view';
+import { isSystemMessage } from './message-type';
 
 export const TEXT_MAX = 2000;
 export const QUESTION_MAX = 140;
 export const OPTION_MAX = 80;
 export const OPTIONS_MAX = 6;
 export const SUGGESTIONS_MAX = 8;
-
-const isSystem = (m: RoomMessage) => m.type === 'system';
 
 export interface RowPlace {
   /** First bubble of a run of one author: the name goes here. */
@@ -20,7 +19,7 @@ export interface RowPlace {
 
 /** Where each row stands in its group; system lines and polls break groups. */
 export function groupRows(rows: readonly ChatRow[]): RowPlace[] {
-  const bubble = (r: ChatRow | undefined) => r?.kind === 'message' && !isSystem(r.message);
+  const bubble = (r: ChatRow | undefined) => r?.kind === 'message' && !isSystemMessage(r.message);
   const sameRun = (a: ChatRow | undefined, b: ChatRow | undefined) =>
     bubble(a) && bubble(b) && a!.message.user_id === b!.message.user_id;
   return rows.map((r, i) => ({ first: !sameRun(rows[i - 1], r), last: !sameRun(r, rows[i + 1]) }));

@@ -3,6 +3,7 @@
 // rights at once, so quick changes are made on a pending copy: the second switch builds on the first
 // instead of on a list the service has not yet updated.
 import { displayName } from '../../kit/format';
+import { isSystemMessage } from '../chat/message-type';
 import { hostOperation, ROOM_CLOSED } from '../host-operation';
 import type { JoinScope, RoomFields, RoomSlice, SliceContext } from '../room-state';
 import type { Participant } from '../types';
@@ -97,7 +98,7 @@ export function createParticipantsSlice(ctx: SliceContext): RoomSlice<Participan
     frames: {
       ROOM_PARTICIPANTS_UPDATED: ({ participants }) => ctx.announce('participants', participants),
       ROOM_MESSAGE_CREATED: ({ message }, scope) => {
-        if (message.type.toLowerCase() === 'system') refresh(scope);
+        if (isSystemMessage(message)) refresh(scope);
       },
     },
 

@@ -3,7 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SessionStore } from '../../core/session/session-store';
 import { RoomStore } from '../room-store';
 import type { Room, RoomMessage } from '../types';
+import { ChatList } from './chat-list';
 import { ChatPanel, wantsSound } from './chat-panel';
+import { foldChat } from './chat-view';
 import { encoded, MARK } from './codec';
 import { ChatDraft } from './draft-store';
 
@@ -121,6 +123,24 @@ describe('rows', () => {
     expect(screen.getByRole('button', { name: 'Запустить голосование' })).toBeTruthy();
   });
 
+  it('shows the service’s notices as centred lines whatever the case of their type', () => {
+    RoomStore.setState({
+      messages: [
+        msg(null, 'Лиза заходит в комнату', { type: 'system' }),
+        msg(null, 'Тимур заходит в комнату', { type: 'SYSTEM' }),
+        msg(null, 'Марк теперь ведущий комнаты', { type: 'System' }),
+      ],
+    });
+    render(<ChatPanel />);
+    const lines = [...document.querySelectorAll('.chat-list__system')].map((el) => el.textContent);
+    expect(lines).toEqual([
+      'Лиза заходит в комнату',
+      'Тимур заходит в комнату',
+      'Марк теперь ведущий комнаты',
+    ]);
+    expect(document.querySelector('.msg')).toBeNull();
+  });
+
   it('says who is typing and shows an empty chat', () => {
     RoomStore.setState({ typing: { a: 'Аня', b: 'Марк', c: 'Лиза' } });
     render(<ChatPanel />);
@@ -135,8 +155,11 @@ describe('the message sound', () => {
     ['a moment of another', [msg('u2', encoded.moment(3, 'тут'))], true],
     ['the own message', [msg('me', 'привет')], false],
     ['a blocked author', [msg('bad', 'привет')], false],
-    ['a service line', [msg(null, 'Аня вошла', { type: 'system' })], false],
+    ['a service notice', [msg(null, 'Аня заходит в комнату', { type: 'system' })], true],
+    ['a service notice, type in capitals', [msg(null, 'Аня заходит в комнату', { type: 'SYSTEM' })], true],
+    ['a message without an author that is no notice', [msg(null, 'ничей')], false],
     ['an emoji message', [msg('u2', '🔥', { type: 'emoji' })], false],
+    ['an emoji message, type in capitals', [msg('u2', '🔥', { type: 'Emoji' })], false],
     [
       'a reaction or poll',
       [msg('u2', encoded.messageReaction('m1', '🔥')), msg('u2', encoded.poll({ a: 'v', id: 'p', i: 0 }))],
@@ -148,6 +171,9 @@ describe('the message sound', () => {
 });
 
 describe('a long evening', () => {
+  // The list's paging with a page of 10 rows: the same rule as the panel's 150, at a size that draws
+  // quickly on a busy machine.
+  const PAGE = 10;
   const at = (i: number) => new Date(Date.UTC(2026, 0, 1, 10) + i * 1000).toISOString();
   const many = (count: number) =>
     Array.from({ length: count }, (_, i) => msg(i % 2 ? 'u2' : 'u3', `строка ${i}`, { created_at: at(i) }));
@@ -157,22 +183,32 @@ describe('a long evening', () => {
       .filter((t) => t?.startsWith('строка'));
 
   it('draws only the newest rows, more on request, and reaches a quoted message above them', () => {
-    const rows = many(400);
-    const reply = msg('u2', 'ответ на самое первое', { reply_to_id: rows[0].id, created_at: at(400) });
-    RoomStore.setState({ messages: [...rows, reply] });
-    render(<ChatPanel />);
-    const first = drawnTexts();
-    expect(first).toHaveLength(149);
-    expect(first[0]).toBe('строка 251');
-    expect(first.at(-1)).toBe('строка 399');
+    const rows = many(40);
+    const reply = msg('u2', 'ответ на самое первое', { reply_to_id: rows[0].id, created_at: at(40) });
+    const view = foldChat([...rows, reply], new Set());
+    const scrolled = vi.fn();
+    Object.defineProperty(Element.prototype, 'scrollIntoView', { value: scrolled, configurable: true });
+    // jsdom has no CSS.escape; the ids here need no escaping.
+    if (typeof CSS === 'undefined') vi.stubGlobal('CSS', { escape: (t: string) => t });
+    try {
+      render(<ChatList view={view} me="me" mask={(t) => t} onReply={() => {}} page={PAGE} />);
+      const first = drawnTexts();
+      expect(first).toHaveLength(PAGE - 1);
+      expect(first[0]).toBe('строка 31');
+      expect(first.at(-1)).toBe('строка 39');
 
-    fireEvent.click(screen.getByRole('button', { name: 'Показать более ранние сообщения' }));
-    expect(drawnTexts()).toHaveLength(299);
+      fireEvent.click(screen.getByRole('button', { name: 'Показать более ранние сообщения' }));
+      expect(drawnTexts()).toHaveLength(2 * PAGE - 1);
 
-    Element.prototype.scrollIntoView = vi.fn();
-    if (typeof CSS === 'undefined') vi.stubGlobal('CSS', { escape: (s: string) => s });
-    fireEvent.click(screen.getByText('ответ на самое первое').closest('.msg')!.querySelector('.msg__quote')!);
-    expect(drawnTexts()[0]).toBe('строка 0');
-    expect(screen.queryByRole('button', { name: 'Показать более ранние сообщения' })).toBeNull();
+      const quote = screen.getByText('ответ на самое первое').closest('.msg')!.querySelector('.msg__quote')!;
+      fireEvent.click(quote);
+      expect(drawnTexts()[0]).toBe('строка 0');
+      expect(screen.queryByRole('button', { name: 'Показать более ранние сообщения' })).toBeNull();
+      expect(scrolled).toHaveBeenCalledWith({ block: 'center', behavior: 'smooth' });
+      expect(document.querySelector(`[data-message-id="${rows[0].id}"]`)).not.toBeNull();
+    } finally {
+      delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -13,17 +13,22 @@ import { ChatList, type ChatListHandle } from './chat-list';
 import { roomChatView } from './chat-view';
 import { parse } from './codec';
 import { Composer } from './composer';
+import { isEmojiMessage, isSystemMessage } from './message-type';
 import { typingLine } from './panel-logic';
 import './chat.css';
 
-/** Whether newly merged messages call for the message sound. */
+/** Whether newly merged messages call for the message sound. The service's own notices carry no
+ * author, and they sound too ("… заходит в комнату" is news). */
 export function wantsSound(
   messages: readonly RoomMessage[],
   me: string | null,
   blocked: ReadonlySet<string>,
 ) {
   return messages.some((m) => {
-    if (!m.user_id || m.user_id === me || blocked.has(m.user_id) || m.type === 'emoji') return false;
+    const author = m.user_id || null;
+    if (author !== null && (author === me || blocked.has(author))) return false;
+    if (author === null && !isSystemMessage(m)) return false;
+    if (isEmojiMessage(m)) return false;
     const kind = parse(m.text, m.wire_payload).kind;
     return kind === 'plain' || kind === 'moment';
   });

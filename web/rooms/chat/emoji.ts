@@ -1,5 +1,5 @@
-// The emoji the product itself offers. Anything else that arrives from another client is dropped
-// before it reaches the screen.
+// The emoji the product itself offers, and which emoji of other clients (whose pickers offer more)
+// are shown: any single emoji, never other text.
 
 /** The reaction bar over the video, in order. */
 export const TIMED_REACTION_EMOJI = ['❤️', '😂', '🔥', '👏', '😮', '😍', '💯', '🎉'] as const;
@@ -14,6 +14,21 @@ const bare = (s: string) => s.replace(/\uFE0F/g, '');
 export function productEmoji(set: readonly string[], raw: string): string | null {
   const b = bare(raw);
   return set.find((e) => bare(e) === b) ?? null;
+}
+
+const REGIONAL_PAIR = /^[\u{1F1E6}-\u{1F1FF}]{2}$/u;
+const KEYCAP = /^[0-9#*]\uFE0F?\u20E3$/u;
+
+/**
+ * A reaction's emoji as it is shown: the product's own spelling when it is one of `set`, else any
+ * other single emoji (a pictograph with its modifiers and joins, a flag, a keycap), else null.
+ */
+export function reactionEmoji(set: readonly string[], raw: string): string | null {
+  const own = productEmoji(set, raw);
+  if (own !== null) return own;
+  if (raw === '' || raw.length > GRAPHEME_MAX_UNITS || raw.trim() !== raw) return null;
+  if (single(raw) === null) return null;
+  return PICTOGRAPHIC.test(raw) || REGIONAL_PAIR.test(raw) || KEYCAP.test(raw) ? raw : null;
 }
 
 /** Longer than this, no text is a single grapheme anyone types (the longest emoji are ~11 units). */

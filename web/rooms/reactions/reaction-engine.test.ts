@@ -158,7 +158,7 @@ describe('incoming reactions', () => {
     expect(emojis(engine)).toEqual(['🔥']);
   });
 
-  it('shows at once without a position, and never the own, the blocked, strange emoji or other kinds', () => {
+  it('shows at once without a position any single emoji, and never the own, the blocked, text or other kinds', () => {
     const { engine } = setup(null);
     const text = (user: string, t: string): RoomMessage => ({
       ...reaction(user, 0),
@@ -170,14 +170,19 @@ describe('incoming reactions', () => {
         reaction('me', 0),
         reaction('bad', 0),
         reaction(null, 0),
-        reaction('u2', 0, '💩'),
+        reaction('u2', 0, '💩'), // not on the bar, but another client's bar may offer it
+        reaction('u3', 0, '👍🏽'), // with a skin tone: one grapheme
+        reaction('u4', 0, '🇷🇺'),
+        reaction('u5', 0, 'ой'),
+        reaction('u5', 0, '🔥🔥'),
+        reaction('u5', 0, '<img>'),
         text('u2', 'просто 🔥'),
-        reaction('u2', 500, '❤'),
+        reaction('u6', 500, '❤'),
       ],
       'me',
       new Set(['bad']),
     );
-    expect(emojis(engine)).toEqual(['❤️']);
+    expect(emojis(engine)).toEqual(['💩', '👍🏽', '🇷🇺', '❤️']);
   });
 
   it("limits each sender's reactions to 6 at once and one more per 500 ms, at the time of showing", () => {

@@ -3,7 +3,7 @@
 // Flights, combos and the rate limits outlive rooms; reactions waiting for their moment do not.
 import { defineStore, type Store } from '../../kit/store';
 import { parse } from '../chat/codec';
-import { productEmoji, TIMED_REACTION_EMOJI } from '../chat/emoji';
+import { reactionEmoji, TIMED_REACTION_EMOJI } from '../chat/emoji';
 import type { TimerHandle, Timers } from '../timers';
 import type { RoomMessage } from '../types';
 import { createTokenBucket } from './token-bucket';
@@ -144,7 +144,7 @@ export function createReactionEngine(deps: ReactionDeps): ReactionEngine {
       if (!sender || sender === me || blocked.has(sender)) continue;
       const p = parse(m.text, m.wire_payload);
       if (p.kind !== 'timed_reaction') continue;
-      const emoji = productEmoji(TIMED_REACTION_EMOJI, p.emoji);
+      const emoji = reactionEmoji(TIMED_REACTION_EMOJI, p.emoji);
       if (emoji === null) continue;
       const showNow = () => {
         if (others.allow(sender, timers.now())) show(emoji);

@@ -1,4 +1,5 @@
 import {
+  AddTrackRequest,
   DisconnectReason,
   JoinRequest,
   type JoinResponse,
@@ -7,6 +8,7 @@ import {
   SessionDescription,
   SignalRequest,
   SignalResponse,
+  TrackType,
   WrappedJoinRequest,
   WrappedJoinRequest_Compression,
 } from '@livekit/protocol';
@@ -14,12 +16,14 @@ import assert from 'node:assert/strict';
 import { createHmac } from 'node:crypto';
 import { after, before, describe, it } from 'node:test';
 import { gzipSync } from 'node:zlib';
+import { RtpHeader, RtpPacket } from 'werift';
 import WebSocket from 'ws';
 import { voiceToken } from '../src/rooms/rules.ts';
 import { keepSectionsOpen } from '../src/voice/media.ts';
+import { VoiceRoom, type Participant } from '../src/voice/room.ts';
 import { sha256Hex } from '../src/auth/rules.ts';
 import { voiceKeysOf, voiceSession } from '../src/voice/service.ts';
-import { decodeRequest, encodeResponse, readJoinQuery } from '../src/voice/signal.ts';
+import { decodeRequest, encodeResponse, readJoinQuery, type ResponseMessage } from '../src/voice/signal.ts';
 import { HOLD_MS, SpeakerMeter } from '../src/voice/speakers.ts';
 import { checkVoiceToken, newVoiceKeys } from '../src/voice/tokens.ts';
 import { api, APP_ORIGIN, call, control } from './helpers.ts';
@@ -179,6 +183,78 @@ describe('speakers', () => {
     );
     m.forget('anya');
     assert.deepEqual(m.speaking(1001 + HOLD_MS), []);
+  });
+});
+
+describe('packet forwarding', () => {
+  /** A participant on a fake signalling link, and a way to feed its microphone packets by hand. */
+  function joined(room: VoiceRoom, identity: string) {
+    const said: ResponseMessage[] = [];
+    const link = { send: (m: ResponseMessage) => said.push(m), close: () => {} };
+    const p = room.join({ identity, name: identity, room: room.name, session: 's' }, link, null);
+    return { p, said };
+  }
+  /** Publishes a microphone as its media arrives; answers what feeds the server a packet of it. */
+  function publish(room: VoiceRoom, p: Participant, cid: string): (seq: number) => void {
+    const add = new AddTrackRequest({ cid, type: TrackType.AUDIO, name: 'microphone' });
+    room.request(p, new SignalRequest({ message: { case: 'addTrack', value: add } }));
+    let feed: (rtp: RtpPacket) => void = () => assert.fail('no media handler');
+    const transceiver = {
+      kind: 'audio',
+      mid: cid,
+      headerExtensions: [],
+      receiver: {
+        remoteTrackId: cid,
+        track: { onReceiveRtp: { subscribe: (f: typeof feed) => (feed = f) } },
+      },
+    };
+    room.mediaArrived(p, transceiver as never);
+    return (seq) =>
+      feed(
+        new RtpPacket(new RtpHeader({ payloadType: 111, sequenceNumber: seq, ssrc: 7 }), Buffer.from([seq])),
+      );
+  }
+
+  it("drops a muted microphone's packets, and the host's mute holds whatever the muted client says", () => {
+    const room = new VoiceRoom('ROOM1', '127.0.0.1', () => {});
+    try {
+      const anya = joined(room, 'anya');
+      const mark = joined(room, 'mark');
+      const talk = publish(room, mark.p, 'mic');
+      const heard: number[] = [];
+      const listen = () =>
+        anya.p.waiting.at(-1)!.sink.onReceiveRtp.subscribe((r) => heard.push(r.payload[0]));
+      listen();
+      const sid = [...mark.p.published.keys()][0];
+      const own = (muted: boolean) =>
+        room.request(mark.p, new SignalRequest({ message: { case: 'mute', value: { sid, muted } } }));
+
+      talk(1);
+      own(true);
+      talk(2);
+      own(false);
+      talk(3);
+      assert.deepEqual(heard, [1, 3], 'his own mute');
+
+      assert.equal(room.muteAll('mark'), true);
+      assert.ok(
+        mark.said.some((m) => m.case === 'mute' && m.value.muted),
+        'told of the mute',
+      );
+      talk(4);
+      own(false); // his client unmutes itself
+      talk(5);
+      const again = publish(room, mark.p, 'mic2'); // or publishes a fresh microphone
+      listen();
+      again(6);
+      assert.deepEqual(heard, [1, 3], "the host's mute");
+      assert.ok(
+        [...mark.p.published.values()].every((pub) => pub.info.muted),
+        'every track shows as muted',
+      );
+    } finally {
+      room.close();
+    }
   });
 });
 

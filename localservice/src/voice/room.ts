@@ -22,7 +22,7 @@ import {
   type AddTrackRequest,
 } from '@livekit/protocol';
 import { randomBytes } from 'node:crypto';
-import type { MediaStreamTrack, RTCPeerConnection, RTCRtpTransceiver } from 'werift';
+import type { MediaStreamTrack, RTCPeerConnection, RTCRtpTransceiver, RtpPacket } from 'werift';
 import {
   answerOffer,
   audioLevelId,
@@ -79,6 +79,11 @@ class Participant {
   readonly placed = new Set<RTCRtpTransceiver>();
   private offers: Promise<void> = Promise.resolve();
   closed = false;
+  /**
+   * Muted by the host: nothing of theirs is forwarded, whatever their client says, for as long as
+   * this connection lives (coming back takes a new token, which the service hands out unmuted).
+   */
+  heldMuted = false;
 
   constructor(
     readonly room: VoiceRoom,
@@ -286,7 +291,7 @@ export class VoiceRoom {
       type: TrackType.AUDIO,
       name: req.name.slice(0, 128),
       source: req.source,
-      muted: req.muted,
+      muted: req.muted || p.heldMuted,
       mimeType: 'audio/opus',
       disableDtx: req.disableDtx,
       stereo: req.stereo,
@@ -311,16 +316,20 @@ export class VoiceRoom {
     p.published.set(entry.sid, pub);
     p.version++;
     const levelId = audioLevelId(t);
-    t.receiver.track.onReceiveRtp.subscribe((rtp) => {
-      const level = levelOf(rtp, levelId);
-      if (pub.info.muted) return;
-      if (level !== null) this.meter.hear(p.identity, level, Date.now());
-      if (pub.sinks.size === 0) return;
-      const raw = rtp.serialize();
-      for (const sink of pub.sinks.values()) sink.writeRtp(copyForListener(raw));
-    });
+    t.receiver.track.onReceiveRtp.subscribe((rtp) => this.relay(pub, rtp, levelId));
     this.broadcast(p, [p.info()]);
     for (const o of this.participants.values()) if (o !== p) this.forward(pub, o);
+  }
+
+  /** One packet of a microphone: heard by the others unless its owner or the host muted it. */
+  private relay(pub: Published, rtp: RtpPacket, levelId: number | null): void {
+    // A muted track's packets stop here: its owner's client may go on sending them.
+    if (pub.info.muted || pub.owner.heldMuted || pub.owner.closed) return;
+    const level = levelOf(rtp, levelId);
+    if (level !== null) this.meter.hear(pub.owner.identity, level, Date.now());
+    if (pub.sinks.size === 0) return;
+    const raw = rtp.serialize();
+    for (const sink of pub.sinks.values()) sink.writeRtp(copyForListener(raw));
   }
 
   private forward(pub: Published, listener: Participant): void {
@@ -333,7 +342,13 @@ export class VoiceRoom {
   /** Mutes or unmutes a participant's track; `byServer` tells the owner, as the host's mute must. */
   setMuted(p: Participant, trackSid: string, muted: boolean, byServer: boolean): void {
     const pub = p.published.get(trackSid);
-    if (!pub || pub.info.muted === muted) return;
+    if (!pub) return;
+    if (!muted && !byServer && p.heldMuted) {
+      // Only a new token lifts the host's mute; the client is told again where it stands.
+      p.link.send({ case: 'mute', value: new MuteTrackRequest({ sid: trackSid, muted: true }) });
+      return;
+    }
+    if (pub.info.muted === muted) return;
     pub.info.muted = muted;
     p.version++;
     if (muted) this.meter.forget(p.identity);
@@ -345,6 +360,7 @@ export class VoiceRoom {
   muteAll(identity: string): boolean {
     const p = this.participants.get(identity);
     if (!p) return false;
+    p.heldMuted = true;
     let any = false;
     for (const pub of p.published.values()) {
       if (!pub.info.muted) any = true;

@@ -1,6 +1,7 @@
 // The platform in a browser tab: no shell, so only what a web page can do itself.
 import { localArea } from '../../kit/local-store';
 import type { Platform } from './platform';
+import { systemTexts } from './system-names';
 
 const SECRET_PREFIX = 'zeyo.secure.';
 
@@ -15,6 +16,8 @@ export function createBrowserPlatform(): Platform {
   return {
     build: 'web',
     serviceOrigin: pageServiceOrigin,
+    // A browser speaks the product's wording.
+    texts: systemTexts('windows'),
     version: () => Promise.resolve(__APP_VERSION__),
     setBadge: () => {},
     zoom: null,

@@ -2,7 +2,7 @@
 import { bridge, invoke, listen, ShellError } from '../shell';
 import type { DownloadProgress } from '../shell-wires';
 import { UpdaterFailure, type Platform } from './platform';
-import { systemKind } from './system-names';
+import { systemKind, systemTexts } from './system-names';
 
 const warnOn = (what: string) => (e: unknown) => console.warn(what, e);
 
@@ -25,6 +25,7 @@ export function createDesktopPlatform(): Platform {
   return {
     build: 'desktop',
     serviceOrigin: () => bridge()?.serviceOrigin ?? '',
+    texts: systemTexts(systemKind()),
     version() {
       version ??= invoke('app_version').catch((e) => {
         console.warn('app version', e);

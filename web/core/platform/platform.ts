@@ -2,6 +2,7 @@
 // is chosen once at start (`choosePlatform`); features ask for a service and get null where it does not
 // exist, instead of asking which build they run in.
 import type { DownloadProgress, LinkedPage, PickerSite, UpdateOffer } from '../shell-wires';
+import type { SystemTexts } from './system-names';
 
 export type Unlisten = () => void;
 
@@ -81,6 +82,8 @@ export interface Platform {
   /** What the interface calls this build: the installed application or the web version. */
   readonly build: 'desktop' | 'web';
   serviceOrigin(): string;
+  /** The wording of texts that name the operating system, for the system this build runs on. */
+  readonly texts: SystemTexts;
   /** The version the user runs; null when the shell will not say. */
   version(): Promise<string | null>;
   setBadge(count: number): void;

@@ -1,5 +1,8 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { choosePlatform } from '../../core/platform';
+import { createBrowserPlatform } from '../../core/platform/browser';
+import { systemTexts } from '../../core/platform/system-names';
 import { RoomStore } from '../room-store';
 import { participant, room } from '../testing/room-harness';
 import { VoiceBar } from './voice-bar';
@@ -40,6 +43,7 @@ afterEach(() => {
   RoomStore.setState(roomBefore, true);
   VoiceStore.setState(voiceBefore, true);
   VoiceSettingsStore.setState({ mode: modeBefore });
+  choosePlatform(createBrowserPlatform());
 });
 
 describe('the voice bar', () => {
@@ -53,10 +57,16 @@ describe('the voice bar', () => {
   it.each([
     ['connecting', { state: 'connecting' }, 'Подключаем голос…', false],
     [
-      'failed',
-      { state: 'failed', error: 'Не удалось подключить голос. Нет доступа.' },
-      'Не удалось подключить голос. Нет доступа.',
+      'failed for now',
+      { state: 'failed', error: 'Не удалось подключить голос. Нет соединения.', retryable: true },
+      'Не удалось подключить голос. Нет соединения.',
       true,
+    ],
+    [
+      'failed where another try cannot help',
+      { state: 'failed', error: 'Не удалось подключить голос. Здесь голос недоступен.', retryable: false },
+      'Не удалось подключить голос. Здесь голос недоступен.',
+      false,
     ],
     ['ended by the server', { state: 'disconnected' }, 'Голос отключён', true],
     ['connected and quiet', connected, 'Голос подключён', false],
@@ -80,9 +90,17 @@ describe('the voice bar', () => {
     }
   });
 
-  it('shows the denied hint, and unlocks blocked audio on request', () => {
+  it.each([
+    ['a browser', systemTexts('windows'), 'Нет доступа к микрофону — разрешите его в параметрах Windows.'],
+    [
+      'the Linux shell',
+      systemTexts('linux'),
+      'Нет доступа к микрофону — разрешите его в параметрах системы.',
+    ],
+  ])('in %s shows its own denied hint, and unlocks blocked audio on request', (_where, texts, hint) => {
+    choosePlatform({ ...createBrowserPlatform(), texts });
     show({ ...connected, micDenied: true, audioBlocked: true });
-    screen.getByText('Нет доступа к микрофону — разрешите его в параметрах Windows.');
+    screen.getByText(hint);
     fireEvent.click(screen.getByRole('button', { name: 'Включить звук' }));
     expect(ops.unlockAudio).toHaveBeenCalled();
   });

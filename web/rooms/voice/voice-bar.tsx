@@ -1,6 +1,7 @@
 // The voice bar under the stage. It exists only while the room is shown outside cinema mode:
 // mounting connects to the room's voice, unmounting disconnects.
 import { useEffect } from 'react';
+import { platform } from '../../core/platform';
 import { Icon } from '../../kit/icons';
 import { useShallow } from '../../kit/store';
 import { RoomStore } from '../room-store';
@@ -11,11 +12,18 @@ import { VoiceStore, type VoiceState } from './voice-store';
 
 type Bar = Pick<
   VoiceState,
-  'state' | 'error' | 'openMic' | 'talking' | 'micOn' | 'micDenied' | 'speakers' | 'audioBlocked'
+  | 'state'
+  | 'error'
+  | 'retryable'
+  | 'openMic'
+  | 'talking'
+  | 'micOn'
+  | 'micDenied'
+  | 'speakers'
+  | 'audioBlocked'
 >;
 import './voice.css';
 
-const DENIED = 'Нет доступа к микрофону — разрешите его в параметрах Windows.';
 const voice = () => VoiceStore.getState();
 const begin = () => voice().beginTalking();
 const end = () => voice().endTalking();
@@ -80,6 +88,7 @@ export function VoiceBar() {
     useShallow((s) => ({
       state: s.state,
       error: s.error,
+      retryable: s.retryable,
       openMic: s.openMic,
       talking: s.talking,
       micOn: s.micOn,
@@ -97,7 +106,9 @@ export function VoiceBar() {
 
   usePushToTalkKey(v.state === 'connected' && mode !== 'openMicrophone', begin, end);
 
-  const retry = code && (v.state === 'failed' || v.state === 'disconnected');
+  // Only where another try can go differently: not without WebRTC, a denied microphone or outside the room.
+  const retry = code && ((v.state === 'failed' && v.retryable) || v.state === 'disconnected');
+  const denied = platform().texts.micDenied;
   const status = statusText(v, participants);
   return (
     <section className="voice-bar" aria-label="Говорилка">
@@ -105,19 +116,11 @@ export function VoiceBar() {
         className={`voice-bar__dot voice-bar__dot--${dotOf(v)}${v.state === 'connecting' ? ' voice-bar__dot--busy' : ''}`}
       />
       <div className="voice-bar__text">
-        <p className="voice-bar__status" role="status" title={status}>
+        <p className="voice-bar__status" role="status">
           {status}
         </p>
-        {v.micDenied && (
-          <p className="voice-bar__hint" title={DENIED}>
-            {DENIED}
-          </p>
-        )}
-        {v.state === 'connected' && !v.micDenied && v.error && (
-          <p className="voice-bar__hint" title={v.error}>
-            {v.error}
-          </p>
-        )}
+        {v.micDenied && <p className="voice-bar__hint">{denied}</p>}
+        {v.state === 'connected' && !v.micDenied && v.error && <p className="voice-bar__hint">{v.error}</p>}
       </div>
       <div className="voice-bar__tools">
         {v.audioBlocked && (

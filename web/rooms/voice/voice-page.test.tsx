@@ -1,9 +1,14 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { choosePlatform } from '../../core/platform';
+import { createBrowserPlatform } from '../../core/platform/browser';
+import { systemTexts } from '../../core/platform/system-names';
 import { deviceOptions } from './devices';
 import { VoicePage } from './voice-page';
 import { VoiceSettingsStore } from './voice-settings';
 import { VoiceStore } from './voice-store';
+
+afterEach(() => void choosePlatform(createBrowserPlatform()));
 
 const dev = (kind: MediaDeviceKind, deviceId: string, label = '') => ({ kind, deviceId, label });
 
@@ -97,7 +102,8 @@ describe('the voice settings page', () => {
     await screen.findByRole('button', { name: 'Показать названия устройств' });
   });
 
-  it('names the devices after microphone access, stopping the tracks it got; a refusal says so', async () => {
+  it('names the devices after microphone access, stopping the tracks it got; a refusal says so in the system’s words', async () => {
+    choosePlatform({ ...createBrowserPlatform(), texts: systemTexts('linux') });
     const stop = vi.fn();
     getUserMedia.mockRejectedValueOnce(new DOMException('no', 'NotAllowedError'));
     getUserMedia.mockImplementationOnce(async () => {
@@ -109,7 +115,7 @@ describe('the voice settings page', () => {
     const reveal = await screen.findByRole('button', { name: 'Показать названия устройств' });
     fireEvent.click(reveal);
     expect((await screen.findByRole('alert')).textContent).toBe(
-      'Нет доступа к микрофону — разрешите его в параметрах Windows.',
+      'Нет доступа к микрофону — разрешите его в параметрах системы.',
     );
     fireEvent.click(reveal);
     await screen.findByRole('option', { name: 'USB-гарнитура' });

@@ -1,12 +1,11 @@
 // The "Говорилка" settings page: the talking mode, the microphone and speakers, noise suppression.
 import { useId, useState } from 'react';
+import { platform } from '../../core/platform';
 import { Card, SwitchRow } from '../../core/settings/card';
 import { deviceOptions, labelsHidden, useDevices, type DeviceKind } from './devices';
 import { MODES, VoiceSettingsStore, type VoiceSettings } from './voice-settings';
 import { VoiceStore } from './voice-store';
 import './voice.css';
-
-const DENIED = 'Нет доступа к микрофону — разрешите его в параметрах Windows.';
 
 function DeviceSelect({
   label,
@@ -61,7 +60,7 @@ export function VoicePage() {
       () => setError(null),
       (e: unknown) => {
         console.warn('microphone', e);
-        setError(DENIED);
+        setError(platform().texts.micDenied);
       },
     );
 

@@ -140,7 +140,8 @@ class RoomScreenInShell(unittest.TestCase):
               buttons: [...document.querySelectorAll('.room-screen .voice-bar button')].map((b) => b.textContent.trim())};
             """), 30, "the voice bar's failure")
         self.assertEqual(bar["role"], "status", bar)
-        self.assertIn("Повторить", bar["buttons"], bar)
+        # Without WebRTC another try cannot help, so none is offered.
+        self.assertNotIn("Повторить", bar["buttons"], bar)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 """Voice in the real shell: WebKitGTK on Debian has no RTCPeerConnection, so the voice bar of a joined room
-must fail at once with the connection failure sentence and a retry, never sit on "Подключаем голос…"."""
+must fail at once with the connection failure sentence and no retry (one cannot help), never sit on
+"Подключаем голос…"."""
 
 import os
-import time
 import unittest
 
 from shell_driver import Shell, StandIn
@@ -28,15 +28,9 @@ const retry = [...document.querySelectorAll('.voice-bar button')].find((b) => b.
 return {seen, retry: !!retry, rtc: typeof RTCPeerConnection, media: typeof navigator.mediaDevices};
 """
 
-PRESS_RETRY = """
-const retry = [...document.querySelectorAll('.voice-bar button')].find((b) => b.textContent.trim() === 'Повторить');
-retry.click();
-return true;
-"""
-
 
 class VoiceInShell(unittest.TestCase):
-    def test_the_voice_bar_fails_at_once_with_the_sentence_and_a_retry(self):
+    def test_the_voice_bar_fails_at_once_with_the_sentence_and_no_retry(self):
         service = StandIn()
         self.addCleanup(service.close)
         shell = Shell()
@@ -60,14 +54,8 @@ class VoiceInShell(unittest.TestCase):
             self.assertEqual(seen["seen"][-1]["text"], FAILED, seen)
             # At once: well inside a second of the bar being there, whatever the token request does.
             self.assertLess(seen["seen"][-1]["ms"], 1000, seen)
-            self.assertTrue(seen["retry"], seen)
-
-            # Trying again fails the same way, again without hanging.
-            shell.js(PRESS_RETRY)
-            started = time.monotonic()
-            again = shell.js_async(WATCH_BAR, timeout=40)
-            self.assertEqual(again["seen"][-1]["text"], FAILED, again)
-            self.assertLess(time.monotonic() - started, 5)
+            # Another try would fail the same way here: none is offered.
+            self.assertFalse(seen["retry"], seen)
 
 
 if __name__ == "__main__":

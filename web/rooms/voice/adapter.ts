@@ -2,6 +2,14 @@
 // library on demand; tests drive a fake one by hand.
 import type { CaptureOptions } from './voice-settings';
 
+/** The web view cannot do real-time audio at all: trying again here cannot help. */
+export class VoiceUnsupportedError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'VoiceUnsupportedError';
+  }
+}
+
 /** A remote participant's audio track as the library hands it over. Identities and ids come from
  * the voice server: the store checks them before using them. */
 export interface RemoteAudio {

@@ -1,12 +1,12 @@
 // The adapter over the real-time voice library. The library is large and only rooms need it, so it
 // is imported on demand and lands in its own chunk.
-import type { RemoteAudio, VoiceAdapter, VoiceConnection } from './adapter';
+import { VoiceUnsupportedError, type RemoteAudio, type VoiceAdapter, type VoiceConnection } from './adapter';
 
 /** Said when the web view cannot do real-time audio at all (WebKitGTK on Debian has no WebRTC). */
 export const NO_WEBRTC = 'Здесь голос недоступен — откройте Кинолад в браузере.';
 
 export async function loadLiveKitAdapter(): Promise<VoiceAdapter> {
-  if (typeof RTCPeerConnection === 'undefined') throw new Error(NO_WEBRTC);
+  if (typeof RTCPeerConnection === 'undefined') throw new VoiceUnsupportedError(NO_WEBRTC);
   const { Room, RoomEvent, Track } = await import('livekit-client');
   return {
     create(options, events): VoiceConnection {

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ApiError } from '../../core/api';
+import { ApiError, NetworkError } from '../../core/api';
 import { localArea } from '../../kit/local-store';
 import type { VoiceToken } from '../types';
 import { fakeAdapter, remoteAudio } from './fake-adapter';
 import { NO_WEBRTC, loadLiveKitAdapter } from './livekit-adapter';
 import { createVoiceSettingsStore, readVoiceSettings, SETTINGS_KEY, type VoiceMode } from './voice-settings';
-import { createVoiceStore, MIC_FAILED } from './voice-store';
+import { createVoiceStore, MIC_FAILED, VOICE_UNAVAILABLE } from './voice-store';
 import { VOLUMES_KEY } from './volumes';
 
 const TOKEN: VoiceToken = { url: 'ws://127.0.0.1:7880', token: 'tok' };
@@ -131,24 +131,55 @@ describe('connecting', () => {
 
   it.each([
     [
-      'the token request',
+      'the token request outside the room',
       () => Promise.reject(new ApiError(403, 'Вы не участник этой комнаты.')),
       'Вы не участник этой комнаты.',
+      false,
+    ],
+    // The service answered: its voice is away for now, the service itself is not down.
+    ['the token request with 503', () => Promise.reject(new ApiError(503)), VOICE_UNAVAILABLE, true],
+    [
+      'the token request with 503 and the service’s own sentence',
+      () => Promise.reject(new ApiError(503, 'Голосовой сервер перезапускается.')),
+      'Голосовой сервер перезапускается.',
+      true,
+    ],
+    [
+      'the token request without network',
+      () => Promise.reject(new NetworkError('network')),
+      'Нет соединения. Проверь интернет и попробуй ещё раз.',
+      true,
     ],
     [
       'a bad voice address',
       async () => ({ url: 'javascript:alert(1)', token: 't' }),
       'Сервис прислал неверный адрес голосового сервера.',
+      true,
     ],
-  ])('a failure of %s ends in failed with the sentence', async (_what, tokens, reason) => {
+  ])('a failure of %s ends in failed with the sentence', async (_what, tokens, reason, retryable) => {
     const h = harness({ tokens });
     await h.store.getState().connect('ROOM1');
     expect(h.store.getState()).toMatchObject({
       state: 'failed',
       error: `Не удалось подключить голос. ${reason}`,
+      retryable,
     });
     expect(h.fake.made).toHaveLength(0);
     expect(h.warn).toHaveBeenCalledWith('voice connect', expect.anything());
+  });
+
+  it('a microphone the system refuses while connecting is told as denied, with nothing to retry', async () => {
+    const h = harness({ mode: 'openMicrophone' });
+    const done = h.store.getState().connect('ROOM1');
+    await vi.waitFor(() => expect(h.fake.made).toHaveLength(1));
+    h.fake.last().finish(new DOMException('Permission denied', 'NotAllowedError'));
+    await done;
+    expect(h.store.getState()).toMatchObject({
+      state: 'failed',
+      error: 'Не удалось подключить голос.',
+      micDenied: true,
+      retryable: false,
+    });
   });
 
   it('a refused connection is closed and forgotten', async () => {
@@ -174,6 +205,7 @@ describe('connecting', () => {
     expect(store.getState()).toMatchObject({
       state: 'failed',
       error: `Не удалось подключить голос. ${NO_WEBRTC}`,
+      retryable: false,
     });
     vi.unstubAllGlobals();
   });

@@ -1,13 +1,13 @@
 // The room's voice channel: connecting with the service's token, the microphone in its three modes,
 // who speaks, each participant's volume and the settings that apply while connected. Every handler
 // of a connection checks its generation, so nothing of an old connection lands in the current one.
-import { errorText } from '../../core/api';
+import { ApiError, errorText } from '../../core/api';
 import { createGeneration } from '../../kit/generation';
 import { localArea, type SafeStorage } from '../../kit/local-store';
 import { defineStore, type Store } from '../../kit/store';
 import { RoomApi } from '../api';
 import type { VoiceToken } from '../types';
-import type { RemoteAudio, VoiceAdapter, VoiceConnection } from './adapter';
+import { VoiceUnsupportedError, type RemoteAudio, type VoiceAdapter, type VoiceConnection } from './adapter';
 import { loadLiveKitAdapter } from './livekit-adapter';
 import {
   captureOptions,
@@ -21,11 +21,15 @@ export type VoiceStatus = 'disconnected' | 'connecting' | 'connected' | 'failed'
 
 export const CONNECT_FAILED = 'Не удалось подключить голос.';
 export const MIC_FAILED = 'Не удалось включить микрофон.';
+/** The token route's 503: the service is there, its voice is not, for now. */
+export const VOICE_UNAVAILABLE = 'Говорилка сейчас недоступна — попробуйте чуть позже.';
 
 export interface VoiceState {
   state: VoiceStatus;
   /** Why the connection failed, or why the microphone did not start. */
   error: string | null;
+  /** The failure may pass, so connecting again is worth offering. */
+  retryable: boolean;
   /** The microphone is meant to stay on. */
   openMic: boolean;
   /** Push-to-talk is held. */
@@ -88,6 +92,20 @@ const isDenial = (e: unknown) => {
   const name = typeof e === 'object' && e !== null ? (e as { name?: unknown }).name : null;
   return name === 'NotAllowedError' || name === 'SecurityError';
 };
+
+/** What a failed connect tells the user, and whether another try could go differently. */
+function connectFailure(e: unknown): Pick<VoiceState, 'error' | 'retryable' | 'micDenied'> {
+  if (isDenial(e)) return { error: CONNECT_FAILED, retryable: false, micDenied: true };
+  if (e instanceof VoiceUnsupportedError)
+    return { error: `${CONNECT_FAILED} ${e.message}`, retryable: false, micDenied: false };
+  if (e instanceof ApiError) {
+    const reason = e.status === 503 && !e.detail ? VOICE_UNAVAILABLE : errorText(e);
+    // Outside the room or signed out: the same request gets the same answer.
+    const retryable = ![401, 403, 404].includes(e.status);
+    return { error: `${CONNECT_FAILED} ${reason}`, retryable, micDenied: false };
+  }
+  return { error: `${CONNECT_FAILED} ${errorText(e)}`, retryable: true, micDenied: false };
+}
 
 const CHANGE_FAILED: Record<'inputId' | 'outputId' | 'noiseSuppression', string> = {
   inputId: 'Не удалось переключить микрофон.',
@@ -174,6 +192,7 @@ export function createVoiceStore(deps: VoiceDeps): Store<VoiceState> {
     return {
       state: 'disconnected',
       error: null,
+      retryable: true,
       openMic: false,
       talking: false,
       micOn: false,
@@ -185,7 +204,7 @@ export function createVoiceStore(deps: VoiceDeps): Store<VoiceState> {
       async connect(code) {
         disconnect();
         const g = gen.next();
-        set({ state: 'connecting', error: null });
+        set({ state: 'connecting', error: null, retryable: true });
         try {
           const [token, adapter] = await Promise.all([deps.fetchToken(code), deps.loadAdapter()]);
           if (!gen.isCurrent(g)) return;
@@ -230,12 +249,7 @@ export function createVoiceStore(deps: VoiceDeps): Store<VoiceState> {
           if (!gen.isCurrent(g)) return;
           deps.warn('voice connect', e);
           dropConnection();
-          set({
-            state: 'failed',
-            error: `${CONNECT_FAILED} ${errorText(e)}`,
-            openMic: false,
-            talking: false,
-          });
+          set({ state: 'failed', ...connectFailure(e), openMic: false, talking: false });
         }
       },
 

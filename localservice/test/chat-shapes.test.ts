@@ -1,8 +1,13 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { checkStructuredText, checkWirePayload, MARKER as M } from '../src/rooms/chat-rules.ts';
-import { hasCyrillic } from './helpers.ts';
-import { People } from './rooms-support.ts';
+import {
+  checkStructuredText,
+  checkWirePayload,
+  MARKER as M,
+  readWirePayload,
+} from '../src/rooms/chat-rules.ts';
+import { api, call, hasCyrillic } from './helpers.ts';
+import { People, settle } from './rooms-support.ts';
 
 // Structured room messages as clients write them: anything that claims a kind but does not hold
 // its fields is refused before it reaches every client in the room.
@@ -73,6 +78,76 @@ describe('structured messages', () => {
     for (const [name, wire, ok] of cases) assert.equal(checkWirePayload(wire, NOW) === null, ok, name);
   });
 
+  /** A value nested `levels` deep inside a poll's event. */
+  const nested = (levels: number) => {
+    let v: unknown = 'дно';
+    for (let i = 0; i < levels; i++) v = { v };
+    return { kind: 'poll', event: { a: 'x', id: 'p1', extra: v } };
+  };
+
+  it('measures payloads without recursion: too deep or too big is refused, however deep', () => {
+    const cases: [string, unknown, string | null][] = [
+      ['two levels under the event', nested(2), null],
+      ['three levels under the event', nested(3), 'Вложение сообщения устроено слишком глубоко.'],
+      ['a hundred thousand levels', nested(100_000), 'Вложение сообщения устроено слишком глубоко.'],
+      [
+        '4 KiB of text',
+        { kind: 'moment', seconds: 1, text: 'я'.repeat(2100) },
+        'Вложение сообщения слишком большое.',
+      ],
+      [
+        'many small keys',
+        {
+          kind: 'pointer',
+          x: 0,
+          y: 0,
+          ...Object.fromEntries(Array.from({ length: 600 }, (_, i) => [`k${i}`, 1])),
+        },
+        'Вложение сообщения слишком большое.',
+      ],
+    ];
+    for (const [name, wire, reason] of cases) assert.equal(checkWirePayload(wire, NOW), reason, name);
+  });
+
+  it('keeps only the fields each kind defines', () => {
+    const extra = { html: '<b>x</b>', user_id: 'demo-anya' };
+    const cases: [unknown, unknown][] = [
+      [
+        { kind: 'moment', seconds: 2, text: 'вот', ...extra },
+        { kind: 'moment', seconds: 2, text: 'вот' },
+      ],
+      [
+        { kind: 'poll', event: { a: 'c', q: 'Что?', o: ['А', 'Б'], creator: 'demo-anya' }, ...extra },
+        { kind: 'poll', event: { a: 'c', q: 'Что?', o: ['А', 'Б'] } },
+      ],
+      [
+        { kind: 'poll', event: { a: 'v', id: 'p1', i: 0, q: 'x' } },
+        { kind: 'poll', event: { a: 'v', id: 'p1', i: 0 } },
+      ],
+      [
+        { kind: 'poll', event: { a: 'x', id: 'p1', o: [] } },
+        { kind: 'poll', event: { a: 'x', id: 'p1' } },
+      ],
+      [
+        { kind: 'timed_reaction', seconds: 3, emoji: '🔥', ...extra },
+        { kind: 'timed_reaction', seconds: 3, emoji: '🔥' },
+      ],
+      [
+        { kind: 'countdown', target_epoch_ms: NOW, ...extra },
+        { kind: 'countdown', target_epoch_ms: NOW },
+      ],
+      [
+        { kind: 'message_reaction', message_id: 'm1', emoji: '👍', ...extra },
+        { kind: 'message_reaction', message_id: 'm1', emoji: '👍' },
+      ],
+      [
+        { kind: 'pointer', x: 0.5, y: 1, ...extra },
+        { kind: 'pointer', x: 0.5, y: 1 },
+      ],
+    ];
+    for (const [wire, kept] of cases) assert.deepEqual(readWirePayload(wire, NOW), { ok: true, wire: kept });
+  });
+
   describe('through the API', () => {
     const people = new People();
     before(() => people.start());
@@ -107,6 +182,71 @@ describe('structured messages', () => {
         list.json.map((m: { text: string }) => m.text),
         [`${M}cd:${soon}`],
       );
+    });
+
+    it("judges a guest's poll or session in the text form alike, whatever harmless payload rides along", async () => {
+      const room = await people.room('RIDERS', { participant_ids: ['demo-mark'] });
+      const soon = Date.now() + 60_000;
+      const guarded: [string, string, string][] = [
+        ['a poll', `${M}p:{"a":"c","q":"Что?","o":["А","Б"]}`, 'Голосование может запустить только ведущий.'],
+        ['a session', `${M}cd:${soon}`, 'Сеанс назначает только ведущий.'],
+        ['a cancelled session', `${M}cd:0`, 'Сеанс назначает только ведущий.'],
+      ];
+      const riders: unknown[] = [
+        undefined,
+        null,
+        { kind: 'moment', seconds: 1, text: 'x' },
+        { kind: 'pointer', x: 0.5, y: 0.5 },
+        { kind: 'timed_reaction', seconds: 1, emoji: '🔥' },
+        { kind: 'message_reaction', message_id: 'm1', emoji: '👍' },
+        { kind: 'poll', event: { a: 'v', id: 'p1', i: 0 } },
+      ];
+      for (const [what, text, reason] of guarded) {
+        for (const wire_payload of riders) {
+          const res = await people.call('demo-mark', 'POST', `rooms/${room}/messages`, {
+            text,
+            wire_payload,
+          });
+          assert.deepEqual(
+            [res.status, res.json?.detail],
+            [403, reason],
+            `${what} with ${JSON.stringify(wire_payload)}`,
+          );
+        }
+      }
+      assert.deepEqual((await people.call('demo-mark', 'GET', `rooms/${room}/messages`)).json, []);
+    });
+
+    it('refuses a payload nested thousands deep with a Russian reason, and relays only defined fields', async () => {
+      const room = await people.room('DEEP', { participant_ids: ['demo-mark'] });
+      const path = `rooms/${room}/messages`;
+      // Written as text: building it as an object and serialising it would overflow here too.
+      const deep = `{"text":"x","wire_payload":{"kind":"moment","seconds":1,"text":"x","v":${'['.repeat(5000)}${']'.repeat(5000)}}}`;
+      const refused = await call('POST', api(people.svc, path), {
+        token: people.tokens['demo-mark'],
+        raw: deep,
+        headers: { 'content-type': 'application/json' },
+      });
+      assert.equal(refused.status, 400, refused.text);
+      assert.equal(refused.json.detail, 'Вложение сообщения устроено слишком глубоко.');
+
+      const anya = people.socket(room, 'demo-anya');
+      await anya.hello();
+      const sent = await people.call('demo-mark', 'POST', path, {
+        text: `${M}m:1.0${M}тут`,
+        wire_payload: { kind: 'moment', seconds: 1, text: 'тут', html: '<img src=x>', user_id: 'demo-anya' },
+      });
+      assert.equal(sent.status, 200, sent.text);
+      const kept = { kind: 'moment', seconds: 1, text: 'тут' };
+      assert.deepEqual(sent.json[0].wire_payload, kept);
+      assert.deepEqual((await anya.next('ROOM_MESSAGE_CREATED')).payload.message.wire_payload, kept);
+      const list = await people.call('demo-mark', 'GET', path);
+      assert.deepEqual(
+        list.json.map((m: { wire_payload: unknown }) => m.wire_payload),
+        [kept],
+      );
+      await settle(anya);
+      anya.close();
     });
   });
 });

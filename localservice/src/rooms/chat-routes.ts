@@ -10,7 +10,7 @@ import {
   chatRefusal,
   checkMessageText,
   checkStructuredText,
-  checkWirePayload,
+  readWirePayload,
 } from './chat-rules.ts';
 import {
   addMessage,
@@ -77,13 +77,15 @@ export function registerChat(app: FastifyInstance, ctx: AppContext): void {
       const text = checkMessageText(b.text);
       if (!text.ok) throw badRequest(text.reason);
       const now = ctx.now().getTime();
-      const shape = checkWirePayload(b.wire_payload, now) ?? checkStructuredText(text.text, now);
+      const wire = readWirePayload(b.wire_payload, now);
+      if (!wire.ok) throw badRequest(wire.reason);
+      const shape = checkStructuredText(text.text, now);
       if (shape) throw badRequest(shape);
       const replyTo = b.reply_to_id ?? null;
       if (replyTo !== null && !findMessage(db, room.code, replyTo)) {
         throw badRequest('Ответить можно только на сообщение этой комнаты.');
       }
-      for (const act of chatActs(text.text, b.wire_payload)) {
+      for (const act of chatActs(text.text, wire.wire)) {
         const named = act.kind === 'poll_close' ? act.pollId : act.kind === 'note_delete' ? act.noteId : null;
         const author =
           named === null ? null : (findMessage(db, room.code, named.toLowerCase())?.user_id ?? null);
@@ -98,7 +100,7 @@ export function registerChat(app: FastifyInstance, ctx: AppContext): void {
           display_name: nameInRoom(member, user.name),
           text: text.text,
           type: b.type ?? 'user',
-          wire_payload: b.wire_payload ?? null,
+          wire_payload: wire.wire,
           reply_to_id: replyTo,
         },
         ctx.now(),

@@ -160,32 +160,89 @@ function countdownProblem(target: unknown, now: number): string | null {
   return target === 0 || Math.abs(target - now) <= COUNTDOWN_WINDOW_MS ? null : BAD_COUNTDOWN;
 }
 
-/** A structured payload: an object of a known kind with its fields as clients write them, small. */
-export function checkWirePayload(wire: unknown, now: number): string | null {
-  if (wire === null || wire === undefined) return null;
+/** Containers inside containers a payload may hold: a poll's options sit three deep. */
+export const WIRE_PAYLOAD_MAX_DEPTH = 4;
+const TOO_DEEP = 'Вложение сообщения устроено слишком глубоко.';
+const TOO_BIG = 'Вложение сообщения слишком большое.';
+
+/**
+ * How deep and how big (as JSON, in bytes) a value is, without recursion: whatever a client nests,
+ * the walk stops as soon as it passes either bound.
+ */
+function measure(root: unknown, maxDepth: number, maxBytes: number): 'deep' | 'big' | null {
+  const stack: [unknown, number][] = [[root, 1]];
+  let bytes = 0;
+  while (stack.length) {
+    const [v, depth] = stack.pop()!;
+    if (v !== null && typeof v === 'object') {
+      if (depth > maxDepth) return 'deep';
+      const entries = Array.isArray(v) ? v.map((x) => ['', x] as const) : Object.entries(v);
+      bytes += 2 + Math.max(0, entries.length - 1);
+      for (const [k, x] of entries) {
+        if (!Array.isArray(v)) bytes += Buffer.byteLength(JSON.stringify(k)) + 1;
+        stack.push([x, depth + 1]);
+      }
+    } else {
+      bytes += Buffer.byteLength(JSON.stringify(v) ?? 'null');
+    }
+    if (bytes > maxBytes) return 'big';
+  }
+  return null;
+}
+
+const pollEventFields = (e: Obj): Obj =>
+  e.a === 'c'
+    ? { a: e.a, q: e.q, o: e.o }
+    : e.a === 'v'
+      ? { a: e.a, id: e.id, i: e.i }
+      : { a: e.a, id: e.id };
+
+export type WireCheck = { ok: true; wire: Obj | null } | { ok: false; reason: string };
+
+/**
+ * A structured payload: an object of a known kind with its fields as clients write them, small and
+ * shallow. What passes keeps only the fields its kind defines, so nothing else is stored or relayed.
+ */
+export function readWirePayload(wire: unknown, now: number): WireCheck {
+  const refuse = (reason: string): WireCheck => ({ ok: false, reason });
+  if (wire === null || wire === undefined) return { ok: true, wire: null };
   if (!isObj(wire) || !(WIRE_KINDS as readonly unknown[]).includes(wire.kind)) {
-    return 'Неизвестный вид вложения сообщения.';
+    return refuse('Неизвестный вид вложения сообщения.');
   }
-  if (Buffer.byteLength(JSON.stringify(wire)) > WIRE_PAYLOAD_MAX_BYTES) {
-    return 'Вложение сообщения слишком большое.';
-  }
+  const size = measure(wire, WIRE_PAYLOAD_MAX_DEPTH, WIRE_PAYLOAD_MAX_BYTES);
+  if (size) return refuse(size === 'deep' ? TOO_DEEP : TOO_BIG);
+  const keep = (fields: Obj): WireCheck => ({ ok: true, wire: { kind: wire.kind, ...fields } });
   switch (wire.kind) {
     case 'moment':
       return seconds(wire.seconds) && typeof wire.text === 'string' && [...wire.text].length <= MESSAGE_MAX
-        ? null
-        : MALFORMED;
+        ? keep({ seconds: wire.seconds, text: wire.text })
+        : refuse(MALFORMED);
     case 'poll':
-      return pollEventOk(wire.event) ? null : MALFORMED;
+      return pollEventOk(wire.event)
+        ? keep({ event: pollEventFields(wire.event as Obj) })
+        : refuse(MALFORMED);
     case 'timed_reaction':
-      return seconds(wire.seconds) && str(wire.emoji, EMOJI_MAX) ? null : MALFORMED;
-    case 'countdown':
-      return countdownProblem(wire.target_epoch_ms, now);
+      return seconds(wire.seconds) && str(wire.emoji, EMOJI_MAX)
+        ? keep({ seconds: wire.seconds, emoji: wire.emoji })
+        : refuse(MALFORMED);
+    case 'countdown': {
+      const problem = countdownProblem(wire.target_epoch_ms, now);
+      return problem ? refuse(problem) : keep({ target_epoch_ms: wire.target_epoch_ms });
+    }
     case 'message_reaction':
-      return str(wire.message_id, ID_MAX) && str(wire.emoji, EMOJI_MAX) ? null : MALFORMED;
+      return str(wire.message_id, ID_MAX) && str(wire.emoji, EMOJI_MAX)
+        ? keep({ message_id: wire.message_id, emoji: wire.emoji })
+        : refuse(MALFORMED);
     case 'pointer':
-      return unit(wire.x) && unit(wire.y) ? null : MALFORMED;
+      return unit(wire.x) && unit(wire.y) ? keep({ x: wire.x, y: wire.y }) : refuse(MALFORMED);
   }
-  return null;
+  return refuse(MALFORMED);
+}
+
+/** Why a structured payload is refused, or null. */
+export function checkWirePayload(wire: unknown, now: number): string | null {
+  const read = readWirePayload(wire, now);
+  return read.ok ? null : read.reason;
 }
 
 /** The text form of a structured message, checked by its prefix; plain text passes as it is. */

@@ -11,3 +11,4 @@ export { Avatar, avatarLetter } from './avatar';
 export { defineStore, useShallow, type Store } from './store';
 export { createGeneration, type Generation } from './generation';
 export { pluralRu, relativeAgo, displayName, formatTime, formatDateLong } from './format';
+export { useEscape } from './use-escape';

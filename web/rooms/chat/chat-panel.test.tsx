@@ -1,7 +1,9 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SessionStore } from '../../core/session/session-store';
+import { NotesPanel } from '../notes/notes-panel';
 import { RoomStore } from '../room-store';
+import { RoomScreenStore } from '../screen/screen-store';
 import type { Room, RoomMessage } from '../types';
 import { ChatList } from './chat-list';
 import { ChatPanel, wantsSound } from './chat-panel';
@@ -38,6 +40,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   RoomStore.setState(initial, true);
+  RoomScreenStore.getState().reset();
   ChatDraft.getState().clear();
   vi.restoreAllMocks();
 });
@@ -167,6 +170,41 @@ describe('the message sound', () => {
     ],
   ])('%s: %s', (_n, fresh, sound) => {
     expect(wantsSound(fresh, 'me', new Set(['bad']))).toBe(sound);
+  });
+});
+
+describe('Escape in the room’s side column', () => {
+  function Side() {
+    const panel = RoomScreenStore((s) => s.panel);
+    return (
+      <>
+        <ChatPanel />
+        {panel?.kind === 'notes' && <NotesPanel />}
+      </>
+    );
+  }
+
+  it('closes the innermost thing first: the message menu, then the reply, then the open panel', () => {
+    RoomStore.setState({ messages: [msg('u2', 'реплика')], notifyTyping: () => {} });
+    RoomScreenStore.getState().togglePanel('notes');
+    render(<Side />);
+    const escape = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+    const notesOpen = () => screen.queryByRole('region', { name: 'Заметки' }) !== null;
+
+    fireEvent.contextMenu(screen.getByText('реплика'));
+    expect(screen.getByRole('menu', { name: 'Действия с сообщением' })).toBeTruthy();
+    escape();
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(notesOpen()).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Ответить' }));
+    expect(screen.getByRole('button', { name: 'Отменить ответ' })).toBeTruthy();
+    escape();
+    expect(screen.queryByRole('button', { name: 'Отменить ответ' })).toBeNull();
+    expect(notesOpen()).toBe(true);
+
+    escape();
+    expect(notesOpen()).toBe(false);
   });
 });
 

@@ -8,7 +8,7 @@ import {
   type MutableRefObject,
   type SetStateAction,
 } from 'react';
-import { IconButton } from '../../kit';
+import { IconButton, useEscape } from '../../kit';
 import { expectedPosition } from '../derived';
 import { ReactionBar } from '../reactions/reaction-bar';
 import { RoomStore } from '../room-store';
@@ -49,6 +49,8 @@ export function Composer({ me, isOwner, hasVideo, reply, view, mask, onReply, on
   const box = useRef<HTMLTextAreaElement>(null);
   const [, tick] = useState(0);
   focusRef.current = () => box.current?.focus();
+  // While a reply is chosen, Escape cancels it (unless something opened since takes Escape first).
+  useEscape(() => onReply(null), reply !== null);
 
   // The placeholder shows the moment as the video moves.
   const momentOn = moment && hasVideo && playback !== null;
@@ -117,9 +119,6 @@ export function Composer({ me, isOwner, hasVideo, reply, view, mask, onReply, on
             if (e.key === 'Enter' && !e.shiftKey && !e.nativeEvent.isComposing) {
               e.preventDefault();
               void send();
-            } else if (e.key === 'Escape' && reply) {
-              e.preventDefault();
-              onReply(null);
             }
           }}
         />

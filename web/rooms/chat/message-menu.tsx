@@ -1,7 +1,7 @@
 // A message's context menu: reactions, reply, copy, and for others' messages report and block.
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { askConfirm } from '../../kit';
+import { askConfirm, useEscape } from '../../kit';
 import { RoomStore } from '../room-store';
 import type { ChatRow } from './chat-view';
 import { MESSAGE_REACTION_EMOJI } from './emoji';
@@ -57,20 +57,14 @@ export function MessageMenu({ at, me, onReply, onClose }: Props) {
   const m = at.row.message;
   const other = m.user_id !== null && m.user_id !== me;
 
+  useEscape(onClose);
   useEffect(() => {
     const away = (e: PointerEvent) => {
       if (!box.current?.contains(e.target as Node)) onClose();
     };
-    const key = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') onClose();
-    };
     document.addEventListener('pointerdown', away, true);
-    document.addEventListener('keydown', key);
     box.current?.querySelector<HTMLElement>('[role=menuitem]')?.focus();
-    return () => {
-      document.removeEventListener('pointerdown', away, true);
-      document.removeEventListener('keydown', key);
-    };
+    return () => document.removeEventListener('pointerdown', away, true);
   }, [onClose]);
 
   const act = (fn: () => void) => () => {

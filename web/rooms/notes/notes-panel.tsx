@@ -2,8 +2,7 @@
 // its time takes the room there. The notes themselves are folded from the chat with everything else.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { SessionStore } from '../../core/session/session-store';
-import { Avatar, Button, Checkbox, IconButton } from '../../kit';
-import { pushOverlayKeys } from '../../kit/overlay-keys';
+import { Avatar, Button, Checkbox, IconButton, useEscape } from '../../kit';
 import { useShallow } from '../../kit/store';
 import { roomChatView, type Note } from '../chat/chat-view';
 import { momentLabel } from '../chat/panel-logic';
@@ -68,13 +67,9 @@ export function NotesPanel() {
   const box = useRef<HTMLTextAreaElement>(null);
   const close = () => RoomScreenStore.getState().closePanel();
 
+  useEscape(close);
   useEffect(() => {
     box.current?.focus({ preventScroll: true });
-    return pushOverlayKeys((e) => {
-      if (e.key !== 'Escape') return false;
-      RoomScreenStore.getState().closePanel();
-      return true;
-    });
   }, []);
 
   // The time beside the check box follows the video.

@@ -1,9 +1,8 @@
 // The participants panel with its two tabs: the people in the room (and the host's controls over
 // them), and inviting more.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { SessionStore } from '../../core/session/session-store';
-import { ConfirmDialog, IconButton, useShallow } from '../../kit';
-import { pushOverlayKeys } from '../../kit/overlay-keys';
+import { ConfirmDialog, IconButton, useEscape, useShallow } from '../../kit';
 import { RoomStore } from '../room-store';
 import { RoomScreenStore, type PeopleTab } from '../screen/screen-store';
 import { HostBox } from './host-box';
@@ -21,15 +20,7 @@ export function PeoplePanel({ tab }: { tab: PeopleTab }) {
   const close = () => RoomScreenStore.getState().closePanel();
 
   // Escape closes the panel; an open dialog sits above it and takes Escape first.
-  useEffect(
-    () =>
-      pushOverlayKeys((e) => {
-        if (e.key !== 'Escape') return false;
-        RoomScreenStore.getState().closePanel();
-        return true;
-      }),
-    [],
-  );
+  useEscape(close);
 
   if (!room) return null;
   const n = Math.max(participants.length, 1);

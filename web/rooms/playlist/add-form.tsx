@@ -2,6 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { onMediaPicked, openMediaPicker } from '../../core/vk';
 import { platform } from '../../core/platform';
+import { useEscape } from '../../kit';
 import { parseWebLink } from '../players/links';
 import { RoomStore } from '../room-store';
 import { queueItemFor } from './new-item';
@@ -13,6 +14,7 @@ export function AddForm({ onClose, onError }: { onClose: () => void; onError: (t
   const desktop = platform().mediaPicker !== null;
   const report = useRef(onError);
   report.current = onError;
+  useEscape(onClose);
 
   // Every video chosen in the picker while the form is open goes in at once.
   useEffect(
@@ -52,12 +54,6 @@ export function AddForm({ onClose, onError }: { onClose: () => void; onError: (t
           autoFocus
           aria-invalid={invalid || undefined}
           onChange={(e) => setText(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Escape') {
-              e.stopPropagation();
-              onClose();
-            }
-          }}
         />
         <button type="submit" className="zeyo-btn zeyo-btn--gradient" disabled={busy || !parseWebLink(text)}>
           {busy ? 'Добавляем…' : 'Добавить'}

@@ -1,21 +1,11 @@
 // "Что посмотрим?" beside the chat. The deck that fills it comes with the discover screens; until
 // then the panel says so instead of standing empty.
-import { useEffect } from 'react';
-import { EmptyState, IconButton } from '../../kit';
-import { pushOverlayKeys } from '../../kit/overlay-keys';
+import { EmptyState, IconButton, useEscape } from '../../kit';
 import { RoomScreenStore } from './screen-store';
 
 export function DiscoverPanel() {
   const close = () => RoomScreenStore.getState().closePanel();
-  useEffect(
-    () =>
-      pushOverlayKeys((e) => {
-        if (e.key !== 'Escape') return false;
-        RoomScreenStore.getState().closePanel();
-        return true;
-      }),
-    [],
-  );
+  useEscape(close);
   return (
     <section className="room-panel" aria-label="Что посмотрим?">
       <div className="room-panel__head">

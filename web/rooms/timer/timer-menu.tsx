@@ -1,8 +1,7 @@
 // The host's timer under its tile: start everyone together now, plan a session at a time, or call
 // off a planned one. Every time sent is on the service clock.
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { formatTime } from '../../kit';
-import { pushOverlayKeys } from '../../kit/overlay-keys';
+import { formatTime, useEscape } from '../../kit';
 import { useShallow } from '../../kit/store';
 import { roomChatView } from '../chat/chat-view';
 import { serverClock } from '../clock';
@@ -31,12 +30,8 @@ export function TimerMenu({ onClose }: { onClose(): void }) {
   const close = useRef(onClose);
   close.current = onClose;
 
+  useEscape(() => close.current());
   useEffect(() => {
-    const offKeys = pushOverlayKeys((e) => {
-      if (e.key !== 'Escape') return false;
-      close.current();
-      return true;
-    });
     // A press outside closes it, except on a tile: the timer tile toggles it itself.
     const onDown = (e: PointerEvent) => {
       const t = e.target instanceof Element ? e.target : null;
@@ -44,10 +39,7 @@ export function TimerMenu({ onClose }: { onClose(): void }) {
       close.current();
     };
     document.addEventListener('pointerdown', onDown, true);
-    return () => {
-      offKeys();
-      document.removeEventListener('pointerdown', onDown, true);
-    };
+    return () => document.removeEventListener('pointerdown', onDown, true);
   }, []);
 
   const send = (target: number) => {

@@ -44,7 +44,7 @@ export interface ShellCommands {
   process_restart: { args: void; answer: void };
   updater_check: { args: void; answer: UpdateOffer | null };
   updater_download: { args: { rid: number; channel: string }; answer: number };
-  updater_install: { args: { rid: number; bytesRid: number }; answer: void };
+  updater_install: { args: { rid: number; bytesRid: number }; answer: InstallAnswer };
   updater_close: { args: { rid: number }; answer: void };
   vk_session_status: { args: void; answer: boolean };
   vk_sign_out: { args: void; answer: void };
@@ -104,6 +104,13 @@ export function readOffer(raw: unknown): UpdateOffer | null {
   return { rid: r.rid as number, version: r.version, body: typeof r.body === 'string' ? r.body : null };
 }
 
+/** What the shell did with a verified update: `handedOver` when the system's own installer has it now. */
+export interface InstallAnswer {
+  handedOver: boolean;
+}
+
+const readInstall = (raw: unknown): InstallAnswer => ({ handedOver: record(raw)?.handedOver === true });
+
 function readHandle(raw: unknown): number {
   if (!Number.isInteger(raw)) throw new MalformedAnswer('updater_download');
   return raw as number;
@@ -153,7 +160,7 @@ export const answerReaders: { [C in ShellCommand]: Reader<AnswerOf<C>> } = {
   process_restart: ignored,
   updater_check: readOffer,
   updater_download: readHandle,
-  updater_install: ignored,
+  updater_install: readInstall,
   updater_close: ignored,
   vk_session_status: flag,
   vk_sign_out: ignored,

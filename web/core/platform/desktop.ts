@@ -79,9 +79,12 @@ export function createDesktopPlatform(): Platform {
         }
       },
       install: (rid, bytesRid) =>
-        invoke('updater_install', { rid, bytesRid }).catch((e) => {
-          throw updaterFailure(e);
-        }),
+        invoke('updater_install', { rid, bytesRid }).then(
+          (a) => (a.handedOver ? 'handedOver' : 'restart'),
+          (e) => {
+            throw updaterFailure(e);
+          },
+        ),
       close: (rid) => invoke('updater_close', { rid }),
       // On Linux the package went to the system's installer: a restart now would bring back this very version.
       restart: () => (systemKind() === 'linux' ? Promise.resolve() : invoke('process_restart')),

@@ -58,8 +58,10 @@ export interface Updater {
   check(): Promise<UpdateOffer | null>;
   /** Downloads and verifies the offer; answers the handle of the verified bytes. Rejects with UpdaterFailure. */
   download(rid: number, onProgress: (p: DownloadProgress) => void): Promise<number>;
-  /** Hands the verified installer over. Rejects with UpdaterFailure. */
-  install(rid: number, bytesRid: number): Promise<void>;
+  /** Hands the verified installer over and says what comes next: `restart` where the application is
+   * to restart into the new version, `handedOver` where the system's package installer has it now and
+   * the application keeps running. Rejects with UpdaterFailure. */
+  install(rid: number, bytesRid: number): Promise<'restart' | 'handedOver'>;
   close(rid: number): Promise<void>;
   restart(): Promise<void>;
 }

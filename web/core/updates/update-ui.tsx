@@ -9,6 +9,10 @@ interface Props {
   store?: Store<UpdatesState>;
 }
 
+/** After the hand-over to the system's package installer: the application does not restart itself. */
+export const HANDED_OVER =
+  'Обновление открыто в установщике системы — после установки перезапустите приложение';
+
 const progressText = (percent: number | null) => (percent === null ? '…' : ` · ${percent}%`);
 const actions = (store: Store<UpdatesState>) => ({
   check: () => void store.getState().checkForUpdate(),
@@ -35,6 +39,12 @@ export function UpdateButton({ store = UpdatesStore }: Props) {
       return <div className="update-banner">Загружаем обновление{progressText(s.percent)}</div>;
     case 'installing':
       return <div className="update-banner">Устанавливаем — приложение перезапустится</div>;
+    case 'handedOver':
+      return (
+        <div className="update-banner" role="status">
+          {HANDED_OVER}
+        </div>
+      );
     case 'error':
       return (
         <div className="update-banner update-banner--error" role="alert">
@@ -88,6 +98,8 @@ function statusText(s: UpdateState): string {
       return `Загружаем ${s.version}${progressText(s.percent)}`;
     case 'installing':
       return 'Устанавливаем — приложение перезапустится';
+    case 'handedOver':
+      return HANDED_OVER;
     case 'checking':
       return 'Проверяем…';
     case 'upToDate':
@@ -105,7 +117,7 @@ export function UpdatesRow({ store = UpdatesStore }: Props) {
   let action = null;
   if (s.kind === 'available') action = <Button onClick={install}>Обновить</Button>;
   else if (s.kind === 'ready') action = <Button onClick={install}>Перезапустить</Button>;
-  else if (s.kind !== 'downloading' && s.kind !== 'installing')
+  else if (s.kind !== 'downloading' && s.kind !== 'installing' && s.kind !== 'handedOver')
     action = (
       <Button variant="ghost" icon="refresh" disabled={s.kind === 'checking'} onClick={check}>
         Проверить

@@ -189,6 +189,29 @@ describe('download and install', () => {
     }
   });
 
+  it('a package handed to the system’s installer says so, restarts nothing and checks no more', async () => {
+    window.__ZEYO_BRIDGE__ = { ...window.__ZEYO_BRIDGE__!, system: 'linux' };
+    shell.answers.updater_check = () => offer('0.1.52');
+    shell.answers.updater_install = () => ({ path: '/tmp/u/zeyo.deb', kind: 'deb', handedOver: true });
+    await checkForUpdate({ silent: true });
+    render(
+      <>
+        <UpdateButton />
+        <UpdatesRow />
+      </>,
+    );
+    await act(() => installUpdate());
+    expect(commands()).toContain('updater_install');
+    expect(commands()).not.toContain('process_restart');
+    const said = 'Обновление открыто в установщике системы — после установки перезапустите приложение';
+    expect(screen.getAllByText(said)).toHaveLength(2);
+    expect(document.body.textContent).not.toContain('перезапустится');
+    // Nothing is offered over it: the shell would not offer the handed-over version again anyway.
+    await checkForUpdate();
+    expect(commands().filter((c) => c === 'updater_check')).toHaveLength(1);
+    expect(screen.queryByRole('button', { name: 'Проверить' })).toBeNull();
+  });
+
   it('a tampered installer is refused with the signature message and nothing is installed', async () => {
     shell.answers.updater_check = () => offer('0.1.52');
     shell.answers.updater_download = () =>

@@ -11,6 +11,7 @@ export type UpdateState =
   | { kind: 'downloading'; version: string; percent: number | null; background: boolean }
   | { kind: 'ready'; version: string; notes: string }
   | { kind: 'installing'; version: string }
+  | { kind: 'handedOver'; version: string }
   | { kind: 'error'; message: string };
 
 export const CHECK_INTERVAL_MS = 3_600_000;
@@ -88,7 +89,8 @@ export function createUpdatesStore({ updater, now = () => Date.now() }: UpdatesD
         const shell = updater();
         if (!shell) return;
         const { kind } = get().status;
-        if (kind === 'downloading' || kind === 'installing' || kind === 'ready') return;
+        if (kind === 'downloading' || kind === 'installing' || kind === 'ready' || kind === 'handedOver')
+          return;
         lastCheck = now();
         if (!silent) show({ kind: 'checking' });
         let offered: UpdateOffer | null;
@@ -117,8 +119,10 @@ export function createUpdatesStore({ updater, now = () => Date.now() }: UpdatesD
         if (!(await download(shell, false)) || bytesRid === null) return;
         show({ kind: 'installing', version: update.version });
         try {
-          await shell.install(update.rid, bytesRid);
-          await shell.restart();
+          // The system's installer has the package now: restarting would bring back this very version.
+          if ((await shell.install(update.rid, bytesRid)) === 'handedOver')
+            show({ kind: 'handedOver', version: update.version });
+          else await shell.restart();
         } catch (e) {
           console.error('update install failed', e);
           show({ kind: 'error', message: failureText(e, INSTALL_FAILED) });

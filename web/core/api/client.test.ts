@@ -72,6 +72,46 @@ describe('apiRequest', () => {
     expect(ConnectivityStore.getState().state).toBe('online');
   });
 
+  // A change sent twice may happen twice: only reads are tried again. The clock runs well past every
+  // retry wait before counting, so a retry would show as a second call rather than as a hang.
+  it.each([
+    ['POST', 503, ApiError],
+    ['PUT', 502, ApiError],
+    ['PATCH', 'fail', NetworkError],
+    ['DELETE', 504, ApiError],
+  ] as const)('never sends a %s again after a %s', async (method, failure, kind) => {
+    const { fn } = scriptFetch(failure, 200, 200);
+    let outcome: unknown = 'pending';
+    void apiRequest(method, 'rooms/ABC/messages', { text: 'x' }).then(
+      (r) => (outcome = r),
+      (e) => (outcome = e),
+    );
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fn).toHaveBeenCalledTimes(1);
+    expect(outcome).toBeInstanceOf(kind);
+  });
+
+  it.each([
+    ['503 every time', [503, 503, 503], ApiError, 'Сервер сейчас недоступен. Попробуй чуть позже.'],
+    ['no answer every time', ['fail', 'fail', 'fail'], NetworkError, null],
+  ] as const)('a GET gives up after two retries: %s', async (_n, answers, kind, sentence) => {
+    const { fn } = scriptFetch(...answers, 200);
+    let outcome: unknown = 'pending';
+    void apiRequest('GET', 'rooms').then(
+      (r) => (outcome = r),
+      (e) => (outcome = e),
+    );
+    await vi.advanceTimersByTimeAsync(1899);
+    expect(outcome).toBe('pending');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(fn).toHaveBeenCalledTimes(3);
+    expect(outcome).toBeInstanceOf(kind);
+    if (sentence) expect(errorText(outcome)).toBe(sentence);
+    else expect((outcome as NetworkError).message).toBe('network');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(fn).toHaveBeenCalledTimes(3);
+  });
+
   it('while the browser is offline fails without a call and says so', async () => {
     const { fn } = scriptFetch(200);
     online = false;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { ServerClock } from './clock';
-import { expectedPosition, roomMediaLink } from './derived';
-import { room, state } from './testing/room-harness';
+import { canChangeVideo, canControl, expectedPosition, roomMediaLink } from './derived';
+import { participant, room, state } from './testing/room-harness';
 
 describe('derived values', () => {
   it('computes the position on the service clock', () => {
@@ -36,5 +36,28 @@ describe('derived values', () => {
       },
     };
     expect(roomMediaLink(r, state(1, 0, { video_url: playLink }))).toBe(expected);
+  });
+
+  // The room's host is demo-liza.
+  const people = [
+    participant('demo-liza'),
+    participant('plain'),
+    participant('video', { can_change_video: true }),
+    participant('seek', { can_seek: true }),
+    participant('pause', { can_pause: true }),
+  ];
+  it.each([
+    ['the host, with no rights of their own', 'demo-liza', true, true, true],
+    ['a participant without rights', 'plain', false, false, false],
+    ['one with the video right', 'video', true, false, false],
+    ['one with the seek right', 'seek', false, true, false],
+    ['one with the pause right', 'pause', false, false, true],
+    ['someone not in the list', 'stranger', false, false, false],
+    ['nobody signed in', undefined, false, false, false],
+  ])('rights: %s', (_n, me, video, seek, pause) => {
+    expect(canChangeVideo(room, people, me)).toBe(video);
+    expect(canControl(room, people, me, 'seek')).toBe(seek);
+    expect(canControl(room, people, me, 'play')).toBe(pause);
+    expect(canControl(room, people, me, 'pause')).toBe(pause);
   });
 });

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -310,6 +310,42 @@ const jpegInfo = (jpeg: Buffer) => {
   }
 };
 
+/** The ffmpeg processes this test process has running now. */
+function ffmpegChildren(): string[] {
+  const pids = readdirSync('/proc/self/task').flatMap((t) => {
+    try {
+      return readFileSync(`/proc/self/task/${t}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    } catch {
+      return [];
+    }
+  });
+  return pids.filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'ffmpeg';
+    } catch {
+      return false;
+    }
+  });
+}
+
+/** Watches the card drawings while `work` runs: the most at once, and how many in all. */
+async function drawings<T>(work: () => Promise<T>): Promise<{ result: T; most: number; all: number }> {
+  const seen = new Set<string>();
+  let most = 0;
+  const look = () => {
+    const now = ffmpegChildren();
+    now.forEach((pid) => seen.add(pid));
+    most = Math.max(most, now.length);
+  };
+  const timer = setInterval(look, 2);
+  try {
+    const result = await work();
+    return { result, most, all: seen.size };
+  } finally {
+    clearInterval(timer);
+  }
+}
+
 describe('evenings and their card', () => {
   const e = new Evening();
   before(() => e.start());
@@ -385,6 +421,33 @@ describe('evenings and their card', () => {
     assert.equal((await card('demo-mark', id)).status, 404);
     assert.equal((await card('demo-anya', 'no-such-evening')).status, 404);
     assert.equal((await card('demo-anya', id, 'square')).status, 400);
+  });
+
+  it('draws a card once per evening and what it shows, and at most two drawings at a time', async () => {
+    const evening = async (room_name: string) =>
+      (await control(e.svc, 'evenings', { user_id: 'demo-timur', room_name, companion_ids: ['demo-mark'] }))
+        .json.id as string;
+    const one = await evening('Один вечер');
+    const same = await drawings(() =>
+      Promise.all(Array.from({ length: 6 }, () => cardBytes('demo-timur', one))),
+    );
+    assert.ok(same.result.every((r) => r.status === 200 && r.body.equals(same.result[0].body)));
+    assert.ok(same.all <= 1, `six asks for one card drew ${same.all} times`);
+    const again = await drawings(() => cardBytes('demo-timur', one));
+    assert.deepEqual([again.result.status, again.all], [200, 0], 'drawn again');
+    assert.ok(again.result.body.equals(same.result[0].body));
+
+    const six = await Promise.all(Array.from({ length: 6 }, (_, i) => evening(`Вечер ${i}`)));
+    const many = await drawings(() => Promise.all(six.map((id) => cardBytes('demo-timur', id))));
+    assert.ok(many.result.every((r) => r.status === 200));
+    assert.ok(many.most <= 2, `${many.most} drawings at once`);
+    assert.ok(many.all >= 2, `${many.all} drawings seen of six`);
+
+    // A companion's new name is a new card.
+    assert.equal((await e.call('demo-mark', 'PATCH', 'users/me', { name: 'Маркус' })).status, 200);
+    const renamed = await cardBytes('demo-timur', one);
+    assert.equal(renamed.status, 200);
+    assert.ok(!renamed.body.equals(same.result[0].body), 'the old card after a rename');
   });
 
   it('draws room names with %, : and quotes as typed', async () => {

@@ -4,6 +4,7 @@ import { mkdirSync, readFileSync, renameSync, writeFileSync, existsSync, rmSync 
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { InFlight, renderers } from '../render-turns.ts';
 import { PERSONS } from './persons.ts';
 import { cacheName, IMAGE_SIZES, posterPath, type ImageSize, type PictureRef } from './rules.ts';
 import { findTitle, TITLES } from './titles.ts';
@@ -128,23 +129,7 @@ export function drawPicture(ref: PictureRef): string | null {
 </svg>`;
 }
 
-const inFlight = new Map<string, Promise<Buffer>>();
-
-// Two renderings at a time: a page of twenty posters must not start twenty converters at once.
-const RENDERERS = 2;
-let running = 0;
-const waiting: (() => void)[] = [];
-
-async function inTurn<T>(task: () => Promise<T>): Promise<T> {
-  if (running >= RENDERERS) await new Promise<void>((resolve) => waiting.push(resolve));
-  running++;
-  try {
-    return await task();
-  } finally {
-    running--;
-    waiting.shift()?.();
-  }
-}
+const inFlight = new InFlight<Buffer>();
 
 /**
  * The PNG of a picture at a size, rendered the first time it is asked for and read from the cache
@@ -160,12 +145,7 @@ export async function pictureFile(
   if (existsSync(file)) return readFileSync(file);
   const svg = drawPicture(ref);
   if (svg === null) return null;
-  let job = inFlight.get(file);
-  if (!job) {
-    job = inTurn(() => render(svg, IMAGE_SIZES[size], file)).finally(() => inFlight.delete(file));
-    inFlight.set(file, job);
-  }
-  return job;
+  return inFlight.get(file, () => renderers.run(() => render(svg, IMAGE_SIZES[size], file)));
 }
 
 async function render(svg: string, width: number, file: string): Promise<Buffer> {

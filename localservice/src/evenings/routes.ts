@@ -7,7 +7,7 @@ import { findRoom } from '../rooms/store.ts';
 import { watchLog } from '../rooms/watch-log.ts';
 import { getUser } from '../users/store.ts';
 import { pathParams } from '../validators.ts';
-import { renderCard } from './card.ts';
+import { CardCache } from './card-cache.ts';
 import { addWatching, eveningById, latestEvening, type EveningRow } from './store.ts';
 
 // A user's evenings in rooms, made from what their sockets saw, and the card of one.
@@ -17,6 +17,7 @@ const NO_EVENING = 'Такого вечера нет.';
 export function registerEvenings(app: FastifyInstance, ctx: AppContext): void {
   const { db } = ctx;
   const log = watchLog(ctx);
+  const cards = new CardCache();
 
   log.onWatched((w) => {
     // The stretch may outlive its room or some of its viewers (a room deleted, an account gone):
@@ -73,7 +74,7 @@ export function registerEvenings(app: FastifyInstance, ctx: AppContext): void {
       const row = eveningById(db, req.params.id);
       // Someone else's evening is as unknown as a missing one.
       if (!row || row.user_id !== user.id) throw notFound(NO_EVENING);
-      const jpeg = await renderCard(facts(row));
+      const { jpeg } = await cards.card(row.id, facts(row));
       return reply.type('image/jpeg').header('cache-control', 'private, no-store').send(jpeg);
     },
   );

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { roomCodeOfAddress, takeAddressInvite } from './invite-address';
+import { briefRoom, fakeRoomPort } from '../test-support/fake-room';
+import { keepRoomInAddress, roomCodeOfAddress, takeAddressInvite } from './invite-address';
 
 describe('roomCodeOfAddress', () => {
   it.each<[string, string | null]>([
@@ -60,5 +61,43 @@ describe('takeAddressInvite', () => {
     at('/app?tab=1');
     expect(takeAddressInvite()).toEqual({ roomCode: null, meetId: null });
     expect(here()).toBe('/app?tab=1');
+  });
+});
+
+describe('keepRoomInAddress', () => {
+  const port = fakeRoomPort();
+  const here = () => window.location.pathname + window.location.search + window.location.hash;
+  afterEach(() => {
+    port.setState({ room: null });
+    window.history.replaceState(null, '', '/');
+  });
+
+  it('names the room the user is in, follows a move to another and goes back to /app on leaving', () => {
+    window.history.replaceState(null, '', '/app?utm=x#top');
+    const stop = keepRoomInAddress();
+    expect(here()).toBe('/app?utm=x#top');
+    port.setState({ room: briefRoom('KINO9') });
+    expect(here()).toBe('/room/KINO9?utm=x#top');
+    // Once there, a reload of this address is an invitation into the same room.
+    expect(roomCodeOfAddress(new URL(window.location.href))).toBe('KINO9');
+    port.setState({ room: briefRoom('NIGHT') });
+    expect(here()).toBe('/room/NIGHT?utm=x#top');
+    port.setState({ room: null });
+    expect(here()).toBe('/app?utm=x#top');
+    stop();
+    port.setState({ room: briefRoom('LATE1') });
+    expect(here()).toBe('/app?utm=x#top');
+  });
+
+  it('leaves an address that names no room alone when no room is held, and adds no history entries', () => {
+    window.history.replaceState(null, '', '/settings-page');
+    const before = window.history.length;
+    const stop = keepRoomInAddress();
+    port.setState({ room: null, error: 'Комнату удалили.' });
+    expect(here()).toBe('/settings-page');
+    port.setState({ room: briefRoom('KINO9') });
+    port.setState({ room: null });
+    expect(window.history.length).toBe(before);
+    stop();
   });
 });

@@ -1,3 +1,4 @@
+import { roomPort, type RoomView } from '../frame/room-port';
 import { isMeetId, isRoomCode } from './invite-code';
 import { PENDING_JOIN_KEY, PENDING_MEET_KEY, sessionGet, sessionSet } from './pending-invite-store';
 
@@ -67,4 +68,27 @@ export function takeAddressInvite(win: Pick<Window, 'location' | 'history'> = wi
   }
   if (roomCode) sessionSet(PENDING_JOIN_KEY, roomCode);
   return { roomCode, meetId: null };
+}
+
+type AddressWindow = Pick<Window, 'location' | 'history'>;
+
+function showRoomInAddress(code: string | null, win: AddressWindow): void {
+  const url = new URL(win.location.href);
+  let path: string;
+  if (code) path = `/room/${encodeURIComponent(code)}`;
+  else if (segmentsOf(url)[0]?.toLowerCase() === 'room') path = '/app';
+  else return;
+  if (url.pathname === path) return;
+  url.pathname = path;
+  win.history.replaceState(win.history.state, '', url.pathname + url.search + url.hash);
+}
+
+/** In a browser the address names the room while the user is in it (`/room/CODE`), so a reload or the
+ * copied address comes back into it; leaving the room takes the address back to `/app`. */
+export function keepRoomInAddress(win: AddressWindow = window): () => void {
+  const codeOf = (v: RoomView) => v.room?.room_code ?? null;
+  showRoomInAddress(codeOf(roomPort().current()), win);
+  return roomPort().subscribe((v, prev) => {
+    if (codeOf(v) !== codeOf(prev)) showRoomInAddress(codeOf(v), win);
+  });
 }

@@ -6,7 +6,7 @@ import { SessionStore } from '../session/session-store';
 import { authLinkQuery, finishBrowserReturn, isAuthLink, redeemSignIn } from '../session/oauth';
 import { roomPort } from '../frame/room-port';
 import { findInviteCode } from './invite-code';
-import { takeAddressInvite } from './invite-address';
+import { keepRoomInAddress, takeAddressInvite } from './invite-address';
 import { runMeet } from './meet';
 import { PENDING_JOIN_KEY, PENDING_MEET_KEY, PendingInviteStore, sessionSet } from './pending-invite-store';
 
@@ -63,6 +63,7 @@ export async function startInviteHandling(): Promise<void> {
   }
   void finishBrowserReturn();
   const { roomCode, meetId } = takeAddressInvite();
+  keepRoomInAddress();
   if (meetId) startMeet(meetId);
   if (roomCode) {
     PendingInviteStore.getState().setCode(roomCode);

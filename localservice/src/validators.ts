@@ -1,4 +1,5 @@
 import { badRequest } from './http-errors.ts';
+import { HOST_ROLE_STEM, NOTICE_SENTENCES } from './notices.ts';
 
 // Field rules and schema pieces that more than one feature uses. Feature-only rules stay in the
 // feature's rules.ts.
@@ -37,31 +38,54 @@ const INVISIBLE = /[\p{Z}\p{Mn}\p{Me}\p{Cf}\u115F\u1160\u3164\uFFA0\u2800\u180E]
 // zero-width spaces) except the joiners that emoji sequences and some scripts need.
 const FORBIDDEN = /[\p{Cc}\p{Cs}]|(?!\u200C|\u200D|[\u{E0020}-\u{E007F}])\p{Cf}/u;
 
-// Latin letters that look Cyrillic, so that "Cиcтeмa" typed half in Latin is still caught.
+// Letters and digits that look alike across scripts, each folded to one of them, so that "Cиcтeмa"
+// typed half in Latin, or a tag "аnya" with a Cyrillic "а", is read as what it looks like.
 const LOOK_ALIKES: Record<string, string> = {
-  a: 'а',
-  b: 'в',
-  c: 'с',
-  e: 'е',
-  h: 'н',
-  k: 'к',
-  m: 'м',
-  o: 'о',
-  p: 'р',
-  t: 'т',
-  x: 'х',
-  y: 'у',
-  '3': 'з',
-  '0': 'о',
+  а: 'a',
+  в: 'b',
+  с: 'c',
+  ԁ: 'd',
+  е: 'e',
+  һ: 'h',
+  н: 'h',
+  і: 'i',
+  ј: 'j',
+  к: 'k',
+  ӏ: 'l',
+  м: 'm',
+  о: 'o',
+  р: 'p',
+  ԛ: 'q',
+  ѕ: 's',
+  т: 't',
+  ԝ: 'w',
+  х: 'x',
+  у: 'y',
+  з: '3',
+  '0': 'o',
+  α: 'a',
+  ε: 'e',
+  ι: 'i',
+  κ: 'k',
+  ν: 'v',
+  ο: 'o',
+  ρ: 'p',
+  τ: 't',
+  υ: 'y',
+  χ: 'x',
 };
-/** A name reduced to what a reader compares: letters and digits, one case, look-alikes folded. */
-const skeleton = (s: string): string =>
+const LOOK_ALIKE = new RegExp(`[${Object.keys(LOOK_ALIKES).join('')}]`, 'gu');
+
+/** Lower case with look-alikes folded: what a reader sees, not which letters were typed. */
+export const foldLookAlikes = (s: string): string =>
   s
     .normalize('NFKC')
     .toLowerCase()
     .replace(/ё/g, 'е')
-    .replace(/[^\p{L}\p{N}]/gu, '')
-    .replace(/[a-z0-9]/g, (c) => LOOK_ALIKES[c] ?? c);
+    .replace(LOOK_ALIKE, (c) => LOOK_ALIKES[c]);
+
+/** A name reduced to what a reader compares: letters and digits, one case, look-alikes folded. */
+const skeleton = (s: string): string => foldLookAlikes(s).replace(/[^\p{L}\p{N}]/gu, '');
 
 // The names the service itself speaks under, and the sentences it posts about people in a room.
 const SERVICE_NAMES = new Set(
@@ -84,7 +108,7 @@ const SERVICE_NAMES = new Set(
     'Support',
   ].map(skeleton),
 );
-const SERVICE_SENTENCES = ['заходит в комнату', 'выходит из комнаты'].map(skeleton);
+const SERVICE_SENTENCES = [...NOTICE_SENTENCES, HOST_ROLE_STEM].map(skeleton);
 
 /** Whether a name could be read as the service talking rather than a person. */
 export function posesAsService(name: string): boolean {
@@ -92,12 +116,16 @@ export function posesAsService(name: string): boolean {
   return SERVICE_NAMES.has(k) || SERVICE_SENTENCES.some((s) => k.includes(s));
 }
 
+// A name is one line: a line break inside it (of any kind) would draw it as two.
+const LINE_BREAK = /[\n\v\f\r\u0085\u2028\u2029]/;
+
 /**
  * A display name: trimmed, inner white space collapsed, counted in characters as a reader sees
  * them. Refused when it hides control or direction characters, shows nothing, or poses as the
  * service; with `cut`, a longer name is shortened on a character boundary.
  */
 export function checkDisplayName(raw: string, limits: NameLimits): NameCheck {
+  if (LINE_BREAK.test(raw.trim())) return { ok: false, reason: NAME_CONTROL };
   let name = raw.normalize('NFC').replace(/\s+/g, ' ').trim();
   if (name && !name.replace(INVISIBLE, '')) return { ok: false, reason: NAME_INVISIBLE };
   if (FORBIDDEN.test(name)) return { ok: false, reason: NAME_CONTROL };

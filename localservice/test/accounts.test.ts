@@ -103,6 +103,9 @@ describe('profile', () => {
       ['short tag', { username: 'ab' }, 400],
       ['reserved tag', { username: 'admin' }, 400],
       ['taken tag', { username: 'anya' }, 409],
+      ['taken tag with a Cyrillic а', { username: '\u0430nya' }, 409],
+      ['reserved tag with a Cyrillic а', { username: '\u0430dmin' }, 400],
+      ['reserved tag with a Greek ο', { username: 'zey\u03bf' }, 400],
       ['text as a picture', { avatar_base64: Buffer.from('<svg onload=alert(1)>').toString('base64') }, 400],
       ['not base64', { avatar_base64: 'data:image/png;base64,@@@@' }, 400],
       [
@@ -131,7 +134,10 @@ describe('profile', () => {
     const cases: [string, boolean][] = [
       ['mark', true], // one's own tag
       ['@MARK', true],
+      ['m\u0430rk', true], // one's own, in look-alike letters
       ['anya', false],
+      ['\u0430ny\u0430', false], // Cyrillic а twice
+      ['\u0455upport', false], // Cyrillic ѕ
       ['a!', false],
       ['свободный_тег', true],
       ['support', false],

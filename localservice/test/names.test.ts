@@ -57,6 +57,12 @@ describe('display name rules', () => {
       ['the product name', 'ZEYO'],
       ['a join notice', 'Марк заходит в комнату'],
       ['a leave notice', 'Лиза выходит из комнаты!'],
+      ['the host-change notice', 'Аня. Лиза теперь ведущий комнаты'],
+      ['a host change told otherwise', 'Аня сделала Лизу ведущей. Лиза'],
+      ['the host role in look-alike Latin letters', 'Bедущий'],
+      ['a line separator', 'Аня\u2028Марк'],
+      ['a paragraph separator', 'Аня\u2029Марк'],
+      ['a new line', 'Аня\nМарк'],
     ];
     for (const [name, raw] of cases) {
       const check = checkDisplayName(raw, ACCOUNT);
@@ -94,7 +100,7 @@ describe('names where they are stored', () => {
   after(() => svc.stop());
 
   it('refuses a bad profile name with a Russian detail and keeps the old one', async () => {
-    for (const name of ['Тимур\u202Eрумит', '\u200B\u200B', 'Система', 'Т\u0000имур']) {
+    for (const name of ['Тимур\u202Eрумит', '\u200B\u200B', 'Система', 'Т\u0000имур', 'Тимур\u2028Марк']) {
       const res = await call('PATCH', api(svc, 'users/me'), { token, body: { name } });
       assert.equal(res.status, 400, JSON.stringify(name));
       assert.ok(hasCyrillic(res.json.detail), JSON.stringify(name));
@@ -120,7 +126,13 @@ describe('names where they are stored', () => {
     await control(svc, 'rooms', { code: 'NAMES', name: 'Имена', host_id: 'demo-anya' });
     const join = (display_name: string) =>
       call('POST', api(svc, 'rooms/NAMES/participants'), { token, body: { display_name } });
-    for (const bad of ['Тимур\u202E', '\u3164', 'Система', 'Тимур заходит в комнату']) {
+    for (const bad of [
+      'Тимур\u202E',
+      '\u3164',
+      'Система',
+      'Тимур заходит в комнату',
+      'Аня сделала Лизу ведущей. Лиза',
+    ]) {
       const res = await join(bad);
       assert.equal(res.status, 400, JSON.stringify(bad));
       assert.ok(hasCyrillic(res.json.detail), JSON.stringify(bad));
@@ -130,5 +142,28 @@ describe('names where they are stored', () => {
     assert.equal(res.status, 200);
     const me = res.json.find((p: { user_id: string }) => p.user_id === 'demo-timur');
     assert.equal(me.display_name, 'я'.repeat(63) + FAMILY);
+  });
+
+  it('holds room titles to the same rules, and keeps a good one tidied', async () => {
+    const create = (room_name: string) =>
+      call('POST', api(svc, 'rooms'), { token, body: { room_name, is_public: false } });
+    const bad = [
+      'Вечер\u0000кино',
+      'Кино\u202Eонил',
+      '\u2067Вечер\u2069',
+      'Вечер\u2028кино',
+      '\u200B\u200B',
+      'Кинолад',
+      'Лиза теперь ведущий комнаты',
+      'я'.repeat(101),
+    ];
+    for (const title of bad) {
+      const res = await create(title);
+      assert.equal(res.status, 400, JSON.stringify(title));
+      assert.ok(hasCyrillic(res.json.detail), JSON.stringify(title));
+    }
+    const good = await create(`  Вечер   кино ${FAMILY} `);
+    assert.equal(good.status, 201, good.text);
+    assert.equal(good.json.room_name, `Вечер кино ${FAMILY}`);
   });
 });

@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { bearerToken, sha256Hex } from '../auth/rules.ts';
 import type { AppContext } from '../context.ts';
+import { NOTICES } from '../notices.ts';
 import { badRequest, HttpError, notFound } from '../http-errors.ts';
 import { getUser } from '../users/store.ts';
 import { bodySchema, checkDisplayName, codeParams, codeUserParams, userIdField } from '../validators.ts';
@@ -62,8 +63,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       if (!given.ok) throw badRequest(given.reason);
       const name = given.name || user.name || 'Гость';
       // The picture always comes from the account: a client cannot dress up as someone else.
-      if (joinRoom(db, room.code, user.id, name, ctx.now()))
-        news.system(room.code, `${name} заходит в комнату`);
+      if (joinRoom(db, room.code, user.id, name, ctx.now())) news.system(room.code, NOTICES.joined(name));
       news.participants(room.code);
       return participants(room.code);
     },
@@ -90,7 +90,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       }
       removeParticipant(db, room.code, target);
       endVoice(ctx, room.code, target);
-      news.system(room.code, `${nameInRoom(gone, null)} выходит из комнаты`);
+      news.system(room.code, NOTICES.left(nameInRoom(gone, null)));
       news.participants(room.code);
       news.recheck(room.code);
       return reply.code(204).send();
@@ -135,7 +135,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       const inside = membership(db, room.code, target);
       banUser(db, room.code, target, user.id, ctx.now());
       endVoice(ctx, room.code, target);
-      if (inside) news.system(room.code, `${nameInRoom(inside, account.name)} выходит из комнаты`);
+      if (inside) news.system(room.code, NOTICES.left(nameInRoom(inside, account.name)));
       news.participants(room.code);
       news.recheck(room.code);
       return participants(room.code);

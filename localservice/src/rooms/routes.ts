@@ -27,6 +27,7 @@ import {
   setLocked,
 } from './store.ts';
 import { installAnswerDelays } from './test-routes.ts';
+import { NOTICES } from '../notices.ts';
 
 // The room itself: listing, creating, reading, deleting, and what its host changes about it.
 
@@ -123,7 +124,7 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
       const user = currentUser(req);
       const b = req.body;
       const name = checkRoomName(b.room_name);
-      if (!name) throw badRequest('Название комнаты — от 1 до 100 символов.');
+      if (!name.ok) throw badRequest(name.reason);
       const description = checkDescription(b.description ?? null);
       if (!description.ok) throw badRequest(BAD_DESCRIPTION);
       const link = b.video_url ? parseWebLink(b.video_url) : null;
@@ -133,7 +134,7 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
         const made = createRoom(
           db,
           {
-            name,
+            name: name.name,
             host_id: user.id,
             description: description.value,
             is_public: b.is_public ?? true,
@@ -229,7 +230,7 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
           joinRoom(db, room.code, user.id, user.name || 'Гость', ctx.now());
       })();
       // Both hosts by id, so clients judge each earlier message by the host of its time.
-      news.system(room.code, `${nameInRoom(heir, null)} теперь ведущий комнаты`, {
+      news.system(room.code, NOTICES.newHost(nameInRoom(heir, null)), {
         kind: 'owner_changed',
         owner_id: target,
         previous_owner_id: user.id,

@@ -1,4 +1,5 @@
 import { createHmac } from 'node:crypto';
+import { checkDisplayName, type NameCheck } from '../validators.ts';
 
 // Pure decisions about rooms: who may enter, see and use a room, which open rooms a caller is shown,
 // whether a playback change is taken, when a video has played to its end, and voice grants.
@@ -183,12 +184,13 @@ export function checkDescription(raw: string | null): { ok: true; value: string 
   return { ok: true, value: value || null };
 }
 
-/** A room's name: trimmed, 1 to 100 characters. */
-export function checkRoomName(raw: string): string | null {
-  const value = raw.trim().replace(/\s+/g, ' ');
-  const n = length(value);
-  return n >= 1 && n <= ROOM_NAME_MAX ? value : null;
-}
+/**
+ * A room's name, shown to everyone in lists, invitations and cards: held to the rules of display
+ * names (no control or direction characters, not invisible, not posing as the service), 1 to 100
+ * characters as a reader counts them.
+ */
+export const checkRoomName = (raw: string): NameCheck =>
+  checkDisplayName(raw, { min: 1, max: ROOM_NAME_MAX, rule: 'Название комнаты — от 1 до 100 символов.' });
 
 // Codes people read out to each other: no 0/O or 1/I to mix up.
 const CODE_ALPHABET = 'ABCDEFGHJKLMNPQRSTUVWXYZ23456789';

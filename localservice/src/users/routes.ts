@@ -9,7 +9,7 @@ import { checkAccountName, checkBirthDate, checkTagSyntax, TAG_TAKEN } from './r
 import {
   avatarFile,
   deleteUser,
-  findUserByUsername,
+  findUserByTagKey,
   getUser,
   grantConsent,
   updateProfile,
@@ -60,7 +60,7 @@ export function registerAccount(app: FastifyInstance, ctx: AppContext): void {
       if (body.username !== undefined) {
         const check = checkTagSyntax(body.username);
         if (!check.ok) throw badRequest(check.reason);
-        const holder = findUserByUsername(db, check.tag);
+        const holder = findUserByTagKey(db, check.tag);
         if (holder && holder.id !== user.id) throw new HttpError(409, TAG_TAKEN);
         changes.username = check.tag;
       }
@@ -102,7 +102,7 @@ export function registerAccount(app: FastifyInstance, ctx: AppContext): void {
     async (req) => {
       const check = checkTagSyntax(req.query.username);
       if (!check.ok) return { available: false, reason: check.reason };
-      const holder = findUserByUsername(db, check.tag);
+      const holder = findUserByTagKey(db, check.tag);
       if (holder && holder.id !== currentUser(req).id) return { available: false, reason: TAG_TAKEN };
       return { available: true, reason: null };
     },

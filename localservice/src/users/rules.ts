@@ -1,4 +1,4 @@
-import { checkDisplayName, type NameCheck } from '../validators.ts';
+import { checkDisplayName, foldLookAlikes, type NameCheck } from '../validators.ts';
 
 /** Field rules shared by sign-up on the identity page and the profile calls. */
 
@@ -6,15 +6,15 @@ export const NAME_MIN = 2;
 export const NAME_MAX = 20;
 export const TAG_MIN = 3;
 export const TAG_MAX = 20;
-const RESERVED_TAGS = new Set([
-  'admin',
-  'administrator',
-  'support',
-  'moderator',
-  'system',
-  'zeyo',
-  'kinolad',
-]);
+/**
+ * A tag as a reader sees it, look-alikes of other scripts folded: "аnya" with a Cyrillic "а" is
+ * "anya", and two tags with one key are one tag.
+ */
+export const tagKey = (tag: string): string => foldLookAlikes(tag);
+
+const RESERVED_TAGS = new Set(
+  ['admin', 'administrator', 'support', 'moderator', 'system', 'zeyo', 'kinolad'].map(tagKey),
+);
 
 export const NAME_RULE = `Ник — от ${NAME_MIN} до ${NAME_MAX} символов.`;
 export const SIGN_UP_NAME_RULE = `Имя — от ${NAME_MIN} до ${NAME_MAX} символов.`;
@@ -31,7 +31,7 @@ export function checkTagSyntax(raw: string): TagCheck {
   if (!new RegExp(`^[\\p{L}\\p{N}_.]{${TAG_MIN},${TAG_MAX}}$`, 'u').test(tag)) {
     return { ok: false, reason: `Тег — от ${TAG_MIN} до ${TAG_MAX} символов: буквы, цифры, «_» и «.».` };
   }
-  if (RESERVED_TAGS.has(tag)) return { ok: false, reason: 'Этот тег зарезервирован.' };
+  if (RESERVED_TAGS.has(tagKey(tag))) return { ok: false, reason: 'Этот тег зарезервирован.' };
   return { ok: true, tag };
 }
 

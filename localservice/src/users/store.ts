@@ -1,5 +1,6 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../db/index.ts';
+import { tagKey } from './rules.ts';
 
 export interface UserRow {
   id: string;
@@ -26,6 +27,13 @@ export function findUserByEmail(db: Db, email: string): UserRow | null {
 
 export function findUserByUsername(db: Db, username: string): UserRow | null {
   return (db.prepare('SELECT * FROM users WHERE username = ?').get(username) as UserRow | undefined) ?? null;
+}
+
+/** Whoever holds a tag that reads the same as this one, look-alikes of other scripts folded. */
+export function findUserByTagKey(db: Db, tag: string): UserRow | null {
+  const key = tagKey(tag);
+  const rows = db.prepare('SELECT * FROM users WHERE username IS NOT NULL').all() as UserRow[];
+  return rows.find((row) => tagKey(row.username!) === key) ?? null;
 }
 
 /** An id, or a tag with or without its "@". */

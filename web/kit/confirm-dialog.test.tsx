@@ -1,6 +1,16 @@
-import { describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { ConfirmDialog } from './confirm-dialog';
+
+// A backdrop press counts once the dialog is on screen (two frames after it opened).
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+function pressBackdrop(backdrop: HTMLElement) {
+  act(() => vi.advanceTimersByTime(40));
+  fireEvent.mouseDown(backdrop);
+  fireEvent.mouseUp(backdrop);
+  fireEvent.click(backdrop);
+}
 
 function setup(cancelLabel?: string | null, destructive = true) {
   const onConfirm = vi.fn();
@@ -64,9 +74,9 @@ describe('ConfirmDialog', () => {
     ['Escape key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Escape' }), 'cancel'],
     ['Enter key', 'Отмена', (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Enter' }), 'cancel'],
     ['Enter without cancel', null, (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Enter' }), 'confirm'],
-    ['backdrop', 'Отмена', (d: HTMLElement) => fireEvent.mouseDown(d.parentElement!), 'cancel'],
+    ['backdrop', 'Отмена', (d: HTMLElement) => pressBackdrop(d.parentElement!), 'cancel'],
     ['Escape without cancel', null, (d: HTMLElement) => fireEvent.keyDown(d, { key: 'Escape' }), 'confirm'],
-    ['backdrop without cancel', null, (d: HTMLElement) => fireEvent.mouseDown(d.parentElement!), 'confirm'],
+    ['backdrop without cancel', null, (d: HTMLElement) => pressBackdrop(d.parentElement!), 'confirm'],
   ] as const)('%s', (_name, cancelLabel, act, expected) => {
     const t = setup(cancelLabel);
     act(screen.getByRole('alertdialog'));

@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { createRoot } from 'react-dom/client';
+import { useBackdropPress } from './backdrop-press';
 import { Button } from './button';
 import { pushOverlayKeys } from './overlay-keys';
 
@@ -37,6 +38,7 @@ export function ConfirmDialog({
   const dismiss = hasCancel && onCancel ? onCancel : onConfirm;
   const latest = useRef({ dismiss, onConfirm });
   latest.current = { dismiss, onConfirm };
+  const backdrop = useBackdropPress(() => latest.current.dismiss());
 
   // A destructive question starts on the way out, so a quick Enter (or a second one) never destroys.
   const startOnCancel = !!destructive && hasCancel;
@@ -59,12 +61,7 @@ export function ConfirmDialog({
   }, [startOnCancel]);
 
   return createPortal(
-    <div
-      className="zeyo-overlay"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) dismiss();
-      }}
-    >
+    <div className="zeyo-overlay" {...backdrop}>
       <div
         ref={dialogRef}
         className="zeyo-dialog"

@@ -1,9 +1,10 @@
 import { expect, it, vi } from 'vitest';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { ConfirmDialog } from './confirm-dialog';
 import { DialogFrame } from './dialog-frame';
 
 it('closes on Escape before any page handler sees it, on the backdrop and on "Закрыть"', () => {
+  vi.useFakeTimers();
   const onClose = vi.fn();
   const pageKeys = vi.fn();
   window.addEventListener('keydown', pageKeys, true);
@@ -19,11 +20,16 @@ it('closes on Escape before any page handler sees it, on the backdrop and on "З
   expect(onClose).toHaveBeenCalledTimes(1);
   expect(pageKeys).not.toHaveBeenCalled();
 
+  act(() => vi.advanceTimersByTime(40)); // on screen: a backdrop press counts from now
   fireEvent.mouseDown(dialog); // inside: nothing
+  fireEvent.click(dialog);
   fireEvent.mouseDown(dialog.parentElement!);
+  fireEvent.mouseUp(dialog.parentElement!);
+  fireEvent.click(dialog.parentElement!);
   fireEvent.click(screen.getByRole('button', { name: 'Закрыть' }));
   expect(onClose).toHaveBeenCalledTimes(3);
   window.removeEventListener('keydown', pageKeys, true);
+  vi.useRealTimers();
 });
 
 it('gives Escape to the topmost dialog only', () => {

@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { useBackdropPress } from './backdrop-press';
 import { IconButton } from './button';
 import { pushOverlayKeys } from './overlay-keys';
 
@@ -16,6 +17,7 @@ export function DialogFrame({ title, onClose, wide, footer, children }: DialogFr
   const titleId = useId();
   const close = useRef(onClose);
   close.current = onClose;
+  const backdrop = useBackdropPress(() => close.current());
 
   useEffect(
     () =>
@@ -28,12 +30,7 @@ export function DialogFrame({ title, onClose, wide, footer, children }: DialogFr
   );
 
   return createPortal(
-    <div
-      className="zeyo-overlay"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) onClose();
-      }}
-    >
+    <div className="zeyo-overlay" {...backdrop}>
       <div
         className={wide ? 'zeyo-modal zeyo-modal--wide' : 'zeyo-modal'}
         role="dialog"

@@ -78,7 +78,7 @@ describe('room calls', () => {
     [
       'voiceToken',
       () => RoomApi.voiceToken(code),
-      ['GET', `${at}/voice-token`],
+      ['GET', `${at}/voice-token`, undefined, { ownBackend: true }],
       { url: 'wss://v', token: 't' },
     ],
     [

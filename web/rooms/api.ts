@@ -125,7 +125,9 @@ export const RoomApi = {
     return checked(isObj(res) && typeof res.muted === 'boolean' ? res.muted : null);
   },
   async voiceToken(code: string): Promise<VoiceToken> {
-    return checked(parseVoiceToken(await apiRequest('GET', `${room(code)}/voice-token`)));
+    // A 503 here is the voice server away, not the service: it must not read as the service down.
+    const answer = await apiRequest('GET', `${room(code)}/voice-token`, undefined, { ownBackend: true });
+    return checked(parseVoiceToken(answer));
   },
   async queue(code: string): Promise<QueueItem[]> {
     return queue(await apiRequest('GET', `${room(code)}/queue`));

@@ -62,6 +62,25 @@ describe('apiRequest', () => {
     expect(failureCount()).toBe(0);
   });
 
+  it('a route in front of a server of its own: its 503 is that server away, not the service', async () => {
+    const { fn } = scriptFetch(503, 503, 503);
+    const err = await client
+      .request('GET', 'rooms/R1/voice-token', undefined, { ownBackend: true })
+      .then(unexpected, asError);
+    expect(err).toBeInstanceOf(ApiError);
+    expect(err.status).toBe(503);
+    expect(fn).toHaveBeenCalledTimes(1);
+    expect(ConnectivityStore.getState().state).toBe('online');
+    expect(failureCount()).toBe(0);
+    // No answer at all still says the service cannot be reached.
+    scriptFetch('fail', 'fail', 'fail');
+    const lost = client.request('GET', 'rooms/R1/voice-token', undefined, { ownBackend: true });
+    const caught = lost.catch((e: unknown) => e);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(await caught).toBeInstanceOf(NetworkError);
+    expect(ConnectivityStore.getState().state).toBe('serverDown');
+  });
+
   it('tries a POST once: 503 fails at once with the fixed sentence', async () => {
     const { fn } = scriptFetch(503, 200);
     const err = await apiRequest('POST', 'rooms', { name: 'x' }).then(unexpected, asError);

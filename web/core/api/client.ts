@@ -7,6 +7,14 @@ import { ConnectivityStore, REQUEST_TIMEOUT_MS, browserOffline, type Connectivit
 
 export type Method = 'GET' | 'POST' | 'PUT' | 'PATCH' | 'DELETE';
 
+export interface RequestOptions {
+  /**
+   * The route fronts a server of its own (the voice server): its 502/503/504 says that server is away
+   * while the service itself answered, so it marks the service alive and is not tried again.
+   */
+  ownBackend?: boolean;
+}
+
 const GET_RETRY_WAITS_MS = [400, 1500];
 const UNAVAILABLE = new Set([502, 503, 504]);
 
@@ -15,7 +23,7 @@ export interface ApiClient {
    * Calls the service at `path` (relative to the API base, query included, parts already encoded).
    * Resolves to the parsed answer (undefined for 204); rejects with ApiError or NetworkError.
    */
-  request<T = unknown>(method: Method, path: string, body?: unknown): Promise<T>;
+  request<T = unknown>(method: Method, path: string, body?: unknown, options?: RequestOptions): Promise<T>;
   /** A binary GET with only the token; any failure gives null. Takes no part in connectivity. */
   fetchBlob(path: string): Promise<Blob | null>;
   setAccessToken(token: string | null): void;
@@ -67,7 +75,13 @@ export function createApiClient({ connectivity, base }: ApiClientDeps): ApiClien
   let banHook: ((until: string | null) => void) | null = null;
   const net = () => connectivity.getState();
 
-  async function sendOnce(method: Method, path: string, body: unknown, hasBody: boolean): Promise<unknown> {
+  async function sendOnce(
+    method: Method,
+    path: string,
+    body: unknown,
+    hasBody: boolean,
+    ownBackend: boolean,
+  ): Promise<unknown> {
     if (browserOffline()) {
       net().countFailure();
       throw new NetworkError('offline');
@@ -90,7 +104,7 @@ export function createApiClient({ connectivity, base }: ApiClientDeps): ApiClien
     }
 
     if (res.status < 200 || res.status > 299) {
-      if (UNAVAILABLE.has(res.status)) net().countFailure();
+      if (UNAVAILABLE.has(res.status) && !ownBackend) net().countFailure();
       else net().markAlive();
       const errBody = await readJson(res);
       // A token replaced while the request travelled belongs to another session: leave that one alone.
@@ -116,14 +130,20 @@ export function createApiClient({ connectivity, base }: ApiClientDeps): ApiClien
   }
 
   return {
-    async request<T = unknown>(method: Method, path: string, body?: unknown): Promise<T> {
+    async request<T = unknown>(
+      method: Method,
+      path: string,
+      body?: unknown,
+      { ownBackend = false }: RequestOptions = {},
+    ): Promise<T> {
       const waits = method === 'GET' ? GET_RETRY_WAITS_MS : [];
       const hasBody = body !== undefined;
       for (let i = 0; ; i++) {
         try {
-          return (await sendOnce(method, path, body, hasBody)) as T;
+          return (await sendOnce(method, path, body, hasBody, ownBackend)) as T;
         } catch (error) {
-          if (!retryable(error) || i >= waits.length || browserOffline()) throw error;
+          const answered = ownBackend && error instanceof ApiError;
+          if (answered || !retryable(error) || i >= waits.length || browserOffline()) throw error;
           await sleep(waits[i]);
         }
       }
@@ -151,6 +171,10 @@ export function createApiClient({ connectivity, base }: ApiClientDeps): ApiClien
 /** The page's one client. */
 export const api = createApiClient({ connectivity: ConnectivityStore, base: apiBase });
 
-export const apiRequest = <T = unknown>(method: Method, path: string, body?: unknown): Promise<T> =>
-  api.request<T>(method, path, body);
+export const apiRequest = <T = unknown>(
+  method: Method,
+  path: string,
+  body?: unknown,
+  options?: RequestOptions,
+): Promise<T> => api.request<T>(method, path, body, options);
 export const { fetchBlob, setAccessToken, getAccessToken, setUnauthorizedHook, setBanHook } = api;

@@ -9,6 +9,7 @@ export {
   setBanHook,
   type ApiClient,
   type Method,
+  type RequestOptions,
 } from './client';
 export { ApiError, NetworkError, GENERIC_FAILURE, errorText } from './errors';
 export {

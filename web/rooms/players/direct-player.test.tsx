@@ -267,6 +267,26 @@ describe('DirectPlayback reports', () => {
     ]);
   });
 
+  it('reports a position that moves even when the element never says it has data ahead', () => {
+    // WebKitGTK can hold readyState at HAVE_CURRENT_DATA for a whole playback while the picture runs on.
+    const s = setup();
+    s.video.paused = false;
+    s.video.readyState = 2;
+    for (let i = 0; i < 8; i++) {
+      vi.advanceTimersByTime(250);
+      s.video.currentTime += 0.25;
+      s.video.fire('timeupdate');
+    }
+    const moved = s.named('state').map((e) => e.t);
+    expect(moved).toEqual([0.25, 0.75, 1.25, 1.75]);
+    // Stuck there (starved): its last position once, then nothing more.
+    for (let i = 0; i < 3; i++) {
+      vi.advanceTimersByTime(500);
+      s.video.fire('timeupdate');
+    }
+    expect(s.named('state').map((e) => e.t)).toEqual([...moved, 2]);
+  });
+
   it('duration change is reported at once; ended is playing=false; a broken file is a provider error', () => {
     const s = setup();
     s.video.fire('durationchange');

@@ -56,6 +56,8 @@ export class DirectPlayback implements PlayerHandle {
   /** Whether the seek under way (between `seeking` and `seeked`) is the commanded one. */
   private seekInFlight: 'remote' | 'user' | null = null;
   private lastStateAt = -Infinity;
+  /** The position of the last report of any kind. */
+  private lastStateT = 0;
   private ready = false;
   private torn = false;
   private hls: HlsInstance | null = null;
@@ -73,7 +75,10 @@ export class DirectPlayback implements PlayerHandle {
       this.report('event', 'bridge_ready', 'auto');
     });
     this.listen('timeupdate', () => {
-      if (this.video.seeking || this.video.readyState < HAVE_FUTURE_DATA) return;
+      if (this.video.seeking) return;
+      // A starved element says so by its ready state; but WebKitGTK can keep that at HAVE_CURRENT_DATA for a
+      // whole playback, so a position that moved since the last report counts as playing.
+      if (this.video.readyState < HAVE_FUTURE_DATA && this.position() === this.lastStateT) return;
       const now = Date.now();
       if (now - this.lastStateAt < STATE_REPORT_MS) return;
       this.lastStateAt = now;
@@ -232,6 +237,7 @@ export class DirectPlayback implements PlayerHandle {
       duration: finite(v.duration),
     };
     if (detail !== undefined) event.detail = detail;
+    this.lastStateT = event.t;
     this.emit(event);
   }
 }

@@ -120,7 +120,7 @@ function HostControls({
   );
 }
 
-function VolumeSlider({ p }: { p: Participant }) {
+function VolumeSlider({ p, name }: { p: Participant; name: string }) {
   const volume = VoicePeople((s) => volumeOf(s.volumes, p.user_id));
   const percent = Math.round(volume * 100);
   return (
@@ -129,6 +129,8 @@ function VolumeSlider({ p }: { p: Participant }) {
       <span>Громкость для меня</span>
       <input
         type="range"
+        aria-label={`Громкость для меня: ${name}`}
+        aria-valuetext={`${percent}%`}
         min={0}
         max={100}
         step={5}
@@ -182,7 +184,7 @@ export function ParticipantRow({
       </div>
       {open && !mine && (
         <div className="people__more">
-          <VolumeSlider p={p} />
+          <VolumeSlider p={p} name={name} />
           {iAmHost && <HostControls p={p} speaking={speaking} onResult={onResult} />}
         </div>
       )}

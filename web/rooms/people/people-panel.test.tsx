@@ -48,7 +48,9 @@ describe('the participants panel', () => {
   it('gives others a volume only, and the host the rights and actions', () => {
     enterAs('demo-liza');
     fireEvent.click(screen.getByRole('button', { name: 'Громкость: Марк' }));
-    expect((screen.getByRole('slider') as HTMLInputElement).value).toBe('100');
+    const volume = screen.getByRole('slider', { name: 'Громкость для меня: Марк' }) as HTMLInputElement;
+    expect(volume.value).toBe('100');
+    expect(volume.getAttribute('aria-valuetext')).toBe('100%');
     expect(screen.queryByRole('switch')).toBeNull();
     expect(screen.queryByRole('button', { name: /Исключить/ })).toBeNull();
   });

@@ -1,6 +1,7 @@
 // "Ваш вечер": the picture of the evening, to share where the platform can share files, else to save.
-import { useEffect, useId } from 'react';
+import { useEffect, useId, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { platform } from '../../core/platform';
 import { Button } from '../../kit';
 import { pushOverlayKeys } from '../../kit/overlay-keys';
 import { EveningStore } from './app-evening';
@@ -23,6 +24,14 @@ export function shareableFile(card: EveningCard, nav: Partial<Sharer> = navigato
   }
 }
 
+/** Where a saved picture goes: the shell's web view puts downloads into the user's «Загрузки»; a
+ * browser only says its download started and keeps it where it keeps downloads. */
+export function savedText(build: 'desktop' | 'web'): string {
+  return build === 'desktop'
+    ? `Картинка сохраняется в папку «Загрузки» — файл «${CARD_FILE}».`
+    : `Загрузка началась — файл «${CARD_FILE}» появится в загрузках браузера.`;
+}
+
 function save(card: EveningCard): void {
   const a = document.createElement('a');
   a.href = card.url;
@@ -42,6 +51,7 @@ function Card({ card }: { card: EveningCard }) {
   const titleId = useId();
   const close = () => EveningStore.getState().close();
   const file = shareableFile(card);
+  const [saved, setSaved] = useState<string | null>(null);
 
   useEffect(
     () =>
@@ -77,7 +87,13 @@ function Card({ card }: { card: EveningCard }) {
               Поделиться
             </Button>
           ) : (
-            <Button icon="download" onClick={() => save(card)}>
+            <Button
+              icon="download"
+              onClick={() => {
+                save(card);
+                setSaved(savedText(platform().build));
+              }}
+            >
               Сохранить картинку
             </Button>
           )}
@@ -85,6 +101,9 @@ function Card({ card }: { card: EveningCard }) {
             Закрыть
           </Button>
         </div>
+        <p className="evening-card__saved" role="status">
+          {saved}
+        </p>
       </div>
     </div>,
     document.body,

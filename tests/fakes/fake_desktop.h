@@ -23,6 +23,9 @@ struct FakeWindowState {
   bool visible = true, minimized = false, maximized = false, focused = false;
   int scale = 1;
   platform::PixelSize inner, outer;
+  std::optional<platform::PixelPosition> inner_at, outer_at;
+  std::optional<platform::Monitor> monitor;
+  double fractional_scale = 0;  // 0: the whole-number scale
 };
 
 class FakeWindowOperations : public platform::WindowOperations {
@@ -33,6 +36,12 @@ class FakeWindowOperations : public platform::WindowOperations {
     return std::make_unique<Window>(it->second);
   }
   platform::Theme theme() override { return theme_now; }
+  std::vector<platform::Monitor> available_monitors() override { return monitors; }
+  std::optional<platform::Monitor> primary_monitor() override {
+    if (monitors.empty()) return std::nullopt;
+    return monitors.front();
+  }
+  std::optional<platform::PixelPosition> cursor_position() override { return cursor; }
   bool set_zoom(int view_id, double factor) override {
     if (!views.count(view_id)) return false;
     views[view_id] = factor;
@@ -42,6 +51,8 @@ class FakeWindowOperations : public platform::WindowOperations {
   std::map<std::string, FakeWindowState> windows;  // by label
   std::map<int, double> views;                     // view id → zoom factor
   platform::Theme theme_now = platform::Theme::kLight;
+  std::vector<platform::Monitor> monitors;  // the first is the primary one
+  std::optional<platform::PixelPosition> cursor;
 
  private:
   class Window : public platform::OperableWindow {
@@ -56,6 +67,12 @@ class FakeWindowOperations : public platform::WindowOperations {
     platform::PixelSize inner_size() const override { return s_.inner; }
     platform::PixelSize outer_size() const override { return s_.outer; }
     void toggle_maximize() override { s_.maximized = !s_.maximized; }
+    std::optional<platform::PixelPosition> inner_position() const override { return s_.inner_at; }
+    std::optional<platform::PixelPosition> outer_position() const override { return s_.outer_at; }
+    std::optional<platform::Monitor> current_monitor() const override { return s_.monitor; }
+    double fractional_scale_factor() const override {
+      return s_.fractional_scale ? s_.fractional_scale : s_.scale;
+    }
 
    private:
     FakeWindowState& s_;
@@ -72,8 +89,17 @@ class FakeTaskbar : public platform::Taskbar {
     attention.emplace_back(std::string(label), level);
   }
 
+  std::optional<platform::ServiceError> set_overlay_icon(
+      std::string_view label, std::optional<std::vector<unsigned char>> png) override {
+    overlays.emplace_back(std::string(label), std::move(png));
+    return overlay_failure;
+  }
+
   std::vector<std::optional<std::int64_t>> badges;
   std::optional<platform::ServiceError> badge_failure;
+  std::vector<std::pair<std::string, std::optional<std::vector<unsigned char>>>> overlays;
+  std::optional<platform::ServiceError> overlay_failure =
+      platform::ServiceError{platform::ServiceError::Kind::kUnsupported, ""};
   std::vector<std::pair<std::string, std::optional<platform::AttentionLevel>>> attention;
 };
 

@@ -62,9 +62,9 @@ struct BridgeBuiltins : ::testing::Test {
   }
 
   bool nothing_reached() const {
-    return taskbar.badges.empty() && taskbar.attention.empty() && notifier.shown.empty() &&
-           opener.opened.empty() && opener.revealed.empty() && relauncher.started.empty() && quits == 0 &&
-           windows.views.at(kMainView) == 1.0;
+    return taskbar.badges.empty() && taskbar.attention.empty() && taskbar.overlays.empty() &&
+           notifier.shown.empty() && opener.opened.empty() && opener.revealed.empty() &&
+           relauncher.started.empty() && quits == 0 && windows.views.at(kMainView) == 1.0;
   }
 
   std::unique_ptr<Dispatcher> table_;
@@ -103,6 +103,18 @@ TEST_F(BridgeBuiltins, ArgumentErrorsAnswerTheirTextAndReachNothing) {
       {"window_set_badge_count",
        {{"count", "7"}},
        "invalid args `count` for command `window_set_badge_count`: expected a whole number ≥ 0"},
+      {"window_set_overlay_icon",
+       {{"icon", "iVBORw0KGgo="}},
+       "invalid args `icon` for command `window_set_overlay_icon`: expected an array of 1 to 1048576 bytes "
+       "or null"},
+      {"window_set_overlay_icon",
+       {{"icon", {137, 80, 256}}},
+       "invalid args `icon` for command `window_set_overlay_icon`: expected an array of 1 to 1048576 bytes "
+       "or null"},
+      {"window_set_overlay_icon",
+       {{"icon", Json::array()}},
+       "invalid args `icon` for command `window_set_overlay_icon`: expected an array of 1 to 1048576 bytes "
+       "or null"},
       {"webview_set_zoom", Json::object(),
        "invalid args `value` for command `webview_set_zoom`: the argument is missing"},
       {"webview_set_zoom",
@@ -159,6 +171,9 @@ TEST_F(BridgeBuiltins, RefusalsAndServiceFailuresInThePagesWords) {
             "Could not reach the session bus: no bus");
   taskbar.badge_failure = platform::ServiceError{platform::ServiceError::Kind::kFailed, "refused"};
   EXPECT_EQ(call("window_set_badge_count", {{"count", 3}}).error(), "Could not set the badge: refused");
+  taskbar.overlay_failure = platform::ServiceError{platform::ServiceError::Kind::kFailed, "not a PNG"};
+  EXPECT_EQ(call("window_set_overlay_icon", {{"icon", {1, 2, 3}}}).error(),
+            "Could not set the overlay icon: not a PNG");
   notifier.failure = platform::ServiceError{platform::ServiceError::Kind::kFailed, "no server"};
   EXPECT_EQ(call("notification_notify", {{"title", "t"}}).error(),
             "Could not show the notification: no server");
@@ -178,7 +193,8 @@ TEST_F(BridgeBuiltins, RefusalsAndServiceFailuresInThePagesWords) {
   EXPECT_EQ(call("webview_set_zoom", {{"value", 2}}).error(), "Web view main not found");
   windows.windows.clear();
   for (const char* cmd :
-       {"window_title", "window_inner_size", "window_toggle_maximize", "window_request_attention"})
+       {"window_title", "window_inner_size", "window_outer_position", "window_available_monitors",
+        "window_toggle_maximize", "window_request_attention", "window_set_overlay_icon"})
     EXPECT_EQ(call(cmd).error(), "Window main not found") << cmd;
   EXPECT_TRUE(taskbar.attention.empty());
 
@@ -206,6 +222,13 @@ TEST_F(BridgeBuiltins, EachOperationReachesItsService) {
       {"window_inner_size", {}, {{"width", 1280}, {"height", 760}}},
       {"window_outer_size", {}, {{"width", 1282}, {"height", 800}}},
       {"window_theme", {}, "light"},
+      // A system that does not say where windows are, or has no monitors to list.
+      {"window_inner_position", {}, nullptr},
+      {"window_outer_position", {}, nullptr},
+      {"window_current_monitor", {}, nullptr},
+      {"window_primary_monitor", {}, nullptr},
+      {"window_available_monitors", {}, Json::array()},
+      {"window_cursor_position", {}, nullptr},
       {"deep_link_get_current", {}, nullptr},
       {"notification_is_permission_granted", {}, true},
       {"notification_request_permission", {}, "granted"},
@@ -217,6 +240,29 @@ TEST_F(BridgeBuiltins, EachOperationReachesItsService) {
   }
   windows.theme_now = platform::Theme::kDark;
   EXPECT_EQ(*call("window_theme"), "dark");
+
+  const platform::Monitor left{"\\\\.\\DISPLAY2", {-1920, 0}, {1920, 1080}, 1.0};
+  const platform::Monitor primary{"\\\\.\\DISPLAY1", {0, 0}, {2560, 1440}, 1.5};
+  windows.monitors = {primary, left};
+  windows.cursor = platform::PixelPosition{-5, 12};
+  auto& main = windows.windows["main"];
+  main.inner_at = platform::PixelPosition{108, 151};
+  main.outer_at = platform::PixelPosition{100, 120};
+  main.monitor = primary;
+  main.fractional_scale = 1.5;
+  const Json primary_json = {{"name", "\\\\.\\DISPLAY1"},
+                             {"position", {{"x", 0}, {"y", 0}}},
+                             {"size", {{"width", 2560}, {"height", 1440}}},
+                             {"scale_factor", 1.5}};
+  EXPECT_EQ(*call("window_inner_position"), Json({{"x", 108}, {"y", 151}}));
+  EXPECT_EQ(*call("window_outer_position"), Json({{"x", 100}, {"y", 120}}));
+  EXPECT_EQ(*call("window_current_monitor"), primary_json);
+  EXPECT_EQ(*call("window_primary_monitor"), primary_json);
+  const auto all = *call("window_available_monitors");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1]["position"], Json({{"x", -1920}, {"y", 0}}));
+  EXPECT_EQ(*call("window_cursor_position"), Json({{"x", -5}, {"y", 12}}));
+  EXPECT_EQ(*call("window_scale_factor"), 1.5);
   links = std::vector<std::string>{"zeyo://join?code=ABC123"};
   EXPECT_EQ(*call("deep_link_get_current"), Json({"zeyo://join?code=ABC123"}));
 
@@ -231,6 +277,13 @@ TEST_F(BridgeBuiltins, EachOperationReachesItsService) {
   EXPECT_TRUE(call("window_set_badge_count", {{"count", 7}}).ok());
   EXPECT_TRUE(call("window_set_badge_count", {{"count", nullptr}}).ok());
   EXPECT_EQ(taskbar.badges, (std::vector<std::optional<std::int64_t>>{7, std::nullopt}));
+
+  taskbar.overlay_failure.reset();
+  EXPECT_TRUE(call("window_set_overlay_icon", {{"icon", {137, 80, 78, 71}}}).ok());
+  EXPECT_TRUE(call("window_set_overlay_icon", {{"icon", nullptr}}).ok());
+  EXPECT_EQ(taskbar.overlays,
+            (decltype(taskbar.overlays){{"main", std::vector<unsigned char>{137, 80, 78, 71}},
+                                        {"main", std::nullopt}}));
 
   EXPECT_TRUE(call("webview_set_zoom", {{"value", 1.25}}).ok());
   EXPECT_DOUBLE_EQ(windows.views[kMainView], 1.25);

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 4> kEvents = {"event_emit", "event_emit_t
 
 // Everything the main window may use. Other operations of the table (images, menus, paths, tray,
 // developer tools) have no page-side use here and are not offered at all.
-constexpr std::array<std::string_view, 34> kMain = {
+constexpr std::array<std::string_view, 40> kMain = {
     "app_name",
     "app_version",
     "event_emit",
@@ -27,6 +27,12 @@ constexpr std::array<std::string_view, 34> kMain = {
     "window_is_focused",
     "window_inner_size",
     "window_outer_size",
+    "window_inner_position",
+    "window_outer_position",
+    "window_current_monitor",
+    "window_primary_monitor",
+    "window_available_monitors",
+    "window_cursor_position",
     "window_scale_factor",
     "window_theme",
     "window_toggle_maximize",

@@ -78,6 +78,12 @@ test('a list that cannot load shows the offline picture, and a room error shows 
   await page.context().close();
 });
 
+/** Notes whether the «Сервер не отвечает» banner ever showed. */
+const WATCH_DOWN = `window.serverDownSeen = false;
+new MutationObserver(() => {
+  if (document.querySelector('.net-banner--down')) window.serverDownSeen = true;
+}).observe(document, { subtree: true, childList: true });`;
+
 /** Nothing of the element's text is cut off: it fits its box both ways. */
 const uncut = (page: Page, selector: string) =>
   page
@@ -90,7 +96,7 @@ test('a voice bar that cannot connect says why in full in a narrow window, and o
 }) => {
   await room(service, 'VOIC1');
   // 503 from the token route: voice is away for now, so trying again is offered.
-  const page = await anya(browser, service, 900);
+  const page = await anya(browser, service, 900, [WATCH_DOWN]);
   await page.route('**/zeyo-api/rooms/VOIC1/voice-token', (r) => r.fulfill({ status: 503, json: {} }));
   await page.goto('/room/voic1');
   await inRoom(page);
@@ -99,6 +105,8 @@ test('a voice bar that cannot connect says why in full in a narrow window, and o
   await expect(bar.getByRole('status')).toHaveText(sentence, { timeout: 30_000 });
   expect(await uncut(page, '.voice-bar__status')).toBe(true);
   await expect(bar.getByRole('button', { name: 'Повторить' })).toBeVisible();
+  // The service answered: nothing ever said it was down, not even for a moment.
+  expect(await page.evaluate(() => (window as { serverDownSeen?: boolean }).serverDownSeen)).toBe(false);
   await snapshot(page, 'voice-bar-503-narrow');
   await page.context().close();
 

@@ -8,7 +8,7 @@ import unittest
 
 from shell_driver import Shell, StandIn, wait_until
 from test_desktop_sign_in import private_keyring
-from test_room_media import call, embed_playing, media_folder, sign_in_as
+from test_room_media import PRESS_PLAY, call, embed_playing, media_folder, sign_in_as
 
 ROOM = "SCREEN"
 
@@ -57,6 +57,9 @@ class RoomScreenInShell(unittest.TestCase):
         assert code == 0, output
         shell.wait_for("!!document.querySelector('.room-screen iframe')", 60)
 
+    def control(self, path, body):
+        return call(self.service.origin, "/zeyo-api/__test/" + path, body, secret=self.service.secret)
+
     def as_mark(self, method, path, body=None):
         return call(self.service.origin, "/zeyo-api/" + path, body, token=self.mark, method=method)
 
@@ -74,6 +77,48 @@ class RoomScreenInShell(unittest.TestCase):
 
     def room_playback(self):
         return self.as_mark("GET", f"rooms/{ROOM}/playback")
+
+    def test_the_page_video_reports_keep_pace_with_the_room(self):
+        # The room's own video element: its reports are what the bar shows and the drift correction reads.
+        # WebKitGTK can keep the element's ready state below "data ahead" for a whole playback; the reports must
+        # go on all the same, and the shell must stay where another person's room is.
+        shell = self.shell
+        self.control("rooms", {"code": ROOM, "name": "Вечер в оболочке", "host_id": "demo-anya",
+                               "participant_ids": ["demo-mark"],
+                               "video": {"source_value": "/zeyo-media/clip-120s.webm", "title": "Клип"}})
+        self.addCleanup(self.back_to_the_player_page)
+        self.waiting(lambda: shell.js("return !!document.querySelector('.room-screen video')"), 40,
+                     "the room shows its own video element")
+        wait_until(lambda: shell.js(PRESS_PLAY), 60, what="the player bar offers Играть")
+        wait_until(lambda: self.room_playback()["is_playing"], 20, what="the room plays")
+
+        seen = []
+        for _ in range(10):
+            time.sleep(0.8)
+            page = shell.js("const v = document.querySelector('.room-screen video');"
+                            "return {t: v.currentTime, readyState: v.readyState, paused: v.paused,"
+                            " bar: document.querySelector('.player-bar__text').textContent};")
+            state = self.room_playback()
+            room_t = state["anchor_position_ms"] / 1000
+            if state["is_playing"]:
+                room_t += max(0, time.time() * 1000 - state["anchor_updated_at_ms"]) / 1000
+            seen.append({**page, "room": room_t})
+        self.assertTrue(all(not s["paused"] for s in seen), seen)
+        # The bar (last report, whole seconds) advances with the video, never more than a report behind it.
+        shown = [seconds(s["bar"]) for s in seen]
+        self.assertGreaterEqual(shown[-1] - shown[0], 5, seen)
+        for s in seen:
+            self.assertLessEqual(abs(seconds(s["bar"]) - s["t"]), 1.5, s)
+        # And the video is where the room is, as another person's client computes it.
+        for s in seen[3:]:
+            self.assertLess(abs(s["t"] - s["room"]), 1.0, s)
+
+    def back_to_the_player_page(self):
+        _, link = embed_playing("webm")
+        self.control("rooms", {"code": ROOM, "name": "Вечер в оболочке", "host_id": "demo-anya",
+                               "participant_ids": ["demo-mark"], "video": {"source_value": link, "title": "Клип"}})
+        wait_until(lambda: self.shell.js("return !!document.querySelector('.room-screen iframe')"), 40,
+                   what="the room is back on the player page")
 
     def test_the_video_goes_through_the_player_page_and_back(self):
         shell = self.shell

@@ -1,6 +1,6 @@
 import type { Settings } from './config.ts';
 import type { Db } from './db/index.ts';
-import type { FaultBoard } from './faults/board.ts';
+import type { FaultBoard } from './fault-board.ts';
 import type { SocketHub } from './ws-hub.ts';
 
 /** What every route module gets: the data, the settings and the shared live state. */

@@ -1,8 +1,8 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from './db/index.ts';
-import { addMessage, recentMessages } from './rooms/chat-store.ts';
-import { addQueueItem, currentItem, playbackState, savePlayback, setCurrent } from './rooms/media-store.ts';
-import { findRoom } from './rooms/store.ts';
+import { addMessage, recentMessages } from './rooms/chat/store.ts';
+import { addQueueItem, currentItem, playbackState, savePlayback, setCurrent } from './rooms/media/store.ts';
+import { findRoom } from './rooms/room/store.ts';
 
 // A small demo world so a newcomer has someone to watch with. Each step runs once per data file:
 // accounts deleted later stay deleted.

@@ -1,13 +1,14 @@
 import { Ajv } from 'ajv';
 import Fastify, { type FastifyInstance, type FastifyReply } from 'fastify';
 import type { AddressInfo } from 'node:net';
-import { installAuth } from './auth/guard.ts';
+import { authenticate, installAuth } from './auth/guard.ts';
 import { registerSignIn } from './auth/routes.ts';
 import { pruneExpired } from './auth/store.ts';
+import { registerAuthTestRoutes } from './auth/test-routes.ts';
 import type { Settings } from './config.ts';
 import type { AppContext } from './context.ts';
 import { openDatabase, type Db } from './db/index.ts';
-import { FaultBoard, sleep } from './faults/board.ts';
+import { FaultBoard, sleep } from './fault-board.ts';
 import { registerFaultTestRoutes } from './faults/test-routes.ts';
 import { installErrorHandler } from './http-errors.ts';
 import { registerRoomFilm } from './catalogue/room-film-routes.ts';
@@ -21,11 +22,12 @@ import { registerEvenings } from './evenings/routes.ts';
 import { registerEveningTestRoutes } from './evenings/test-routes.ts';
 import { registerMedia } from './media/routes.ts';
 import { originAllowed } from './origins.ts';
-import { registerRooms } from './rooms/routes.ts';
-import { registerRoomTestRoutes } from './rooms/test-routes.ts';
-import { registerWatchTestRoutes } from './rooms/watch-test-routes.ts';
+import { registerRooms } from './rooms/room/routes.ts';
+import { installAnswerDelays, registerRoomTestRoutes } from './rooms/room/test-routes.ts';
+import { registerWatchTestRoutes } from './rooms/watch/test-routes.ts';
 import { BAD_PATH, installRequestChecks } from './request-checks.ts';
 import { seedDemoWorld } from './seed.ts';
+import { buildServices, type Services } from './services.ts';
 import { testGuard } from './test-guard.ts';
 import { registerUpdates } from './updates/routes.ts';
 import { registerUpdateTestRoutes } from './updates/test-routes.ts';
@@ -38,17 +40,19 @@ export const JSON_BODY_LIMIT = 1024 * 1024;
 
 /** One feature of the service: its routes, and the switches tests may use on it. */
 export interface Feature {
-  routes?(app: FastifyInstance, ctx: AppContext): void;
+  routes?(app: FastifyInstance, ctx: AppContext, services: Services): void;
+  /** Hooks on the feature's own calls, installed just before its routes, only when the run has a test secret. */
+  testHooks?(app: FastifyInstance, ctx: AppContext, services: Services): void;
   /** Registered only when the run has a test secret; guarded, and outside the sign-in check. */
-  testRoutes?(app: FastifyInstance, ctx: AppContext): void;
+  testRoutes?(app: FastifyInstance, ctx: AppContext, services: Services): void;
 }
 
 const FEATURES: Feature[] = [
-  { routes: registerSignIn },
+  { routes: registerSignIn, testRoutes: registerAuthTestRoutes },
   { routes: registerAccount, testRoutes: registerUserTestRoutes },
   { routes: registerInvites, testRoutes: registerInviteTestRoutes },
-  { routes: registerRooms, testRoutes: registerRoomTestRoutes },
-  { routes: registerMedia },
+  { routes: registerRooms, testHooks: installAnswerDelays, testRoutes: registerRoomTestRoutes },
+  { routes: (app, ctx) => registerMedia(app, ctx) },
   { testRoutes: registerWatchTestRoutes },
   { routes: registerEvenings, testRoutes: registerEveningTestRoutes },
   { routes: registerEmbed, testRoutes: registerEmbedTestRoutes },
@@ -118,17 +122,17 @@ function installValidation(app: FastifyInstance): void {
 }
 
 /** Test switches live in one scope that answers only to loopback callers holding the run's secret. */
-function installTestRoutes(app: FastifyInstance, ctx: AppContext, secret: string): void {
+function installTestRoutes(app: FastifyInstance, ctx: AppContext, services: Services, secret: string): void {
   app.register(async (scope) => {
     scope.addHook('onRoute', (route) => {
       route.config = { ...route.config, auth: 'none' };
     });
     scope.addHook('onRequest', testGuard(secret));
-    for (const feature of FEATURES) feature.testRoutes?.(scope, ctx);
+    for (const feature of FEATURES) feature.testRoutes?.(scope, ctx, services);
   });
 }
 
-export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyInstance {
+export function buildApp(ctx: AppContext, services: Services, options: BuildOptions = {}): FastifyInstance {
   const app = Fastify({
     logger: false,
     bodyLimit: JSON_BODY_LIMIT,
@@ -152,8 +156,12 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
     return { status: 'ok' };
   });
   options.extend?.(app, ctx);
-  for (const feature of FEATURES) feature.routes?.(app, ctx);
-  if (ctx.settings.testSecret) installTestRoutes(app, ctx, ctx.settings.testSecret);
+  const testing = Boolean(ctx.settings.testSecret);
+  for (const feature of FEATURES) {
+    if (testing) feature.testHooks?.(app, ctx, services);
+    feature.routes?.(app, ctx, services);
+  }
+  if (ctx.settings.testSecret) installTestRoutes(app, ctx, services, ctx.settings.testSecret);
   app.setNotFoundHandler(async (_req, reply) => reply.code(404).send({ detail: 'Такого адреса нет.' }));
   return app;
 }
@@ -161,6 +169,7 @@ export function buildApp(ctx: AppContext, options: BuildOptions = {}): FastifyIn
 export interface RunningService {
   app: FastifyInstance;
   ctx: AppContext;
+  services: Services;
   origin: string;
   close(): Promise<void>;
 }
@@ -179,8 +188,9 @@ export async function startService(settings: Settings, options: BuildOptions = {
     origin: `http://${settings.host}:${settings.port}`,
     now,
   };
-  const app = buildApp(ctx, options);
-  ctx.sockets.attach(app.server, ctx);
+  const services = buildServices(ctx);
+  const app = buildApp(ctx, services, options);
+  ctx.sockets.attach(app.server, ctx, (token, mode) => authenticate(ctx, token, mode));
   try {
     await app.listen({ host: settings.host, port: settings.port });
   } catch (err) {
@@ -192,6 +202,7 @@ export async function startService(settings: Settings, options: BuildOptions = {
   return {
     app,
     ctx,
+    services,
     origin: ctx.origin,
     async close() {
       ctx.sockets.closeAll();

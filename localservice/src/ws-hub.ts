@@ -2,12 +2,12 @@ import type { IncomingMessage, Server } from 'node:http';
 import { performance } from 'node:perf_hooks';
 import type { Duplex } from 'node:stream';
 import { WebSocketServer, type WebSocket } from 'ws';
-import { authenticate, type AuthMode } from './auth/guard.ts';
-import type { AppContext } from './context.ts';
+import type { AuthMode } from './auth-mode.ts';
+import type { FaultBoard } from './fault-board.ts';
 import { HttpError } from './http-errors.ts';
 import { hostAllowed, originAllowed, WRONG_HOST } from './origins.ts';
-import type { UserRow } from './users/store.ts';
-import { sleep } from './faults/board.ts';
+import type { UserRow } from './users/index.ts';
+import { sleep } from './fault-board.ts';
 
 /** One accepted socket as a feature sees it. */
 export interface LiveSocket {
@@ -41,6 +41,17 @@ interface SocketRoute {
   handler: SocketHandler;
   handshake: boolean;
 }
+
+/** What the hub needs of the running service (read at each upgrade: the origin is known once it listens). */
+export interface SocketHubEnv {
+  readonly origin: string;
+  readonly settings: { host: string; corsOrigins: string[] };
+  readonly faults: FaultBoard;
+  now(): Date;
+}
+
+/** The token's user (null when absent and allowed); throws an HttpError to refuse. Sign-in provides it. */
+export type Authenticate = (token: string | null, mode: AuthMode) => UserRow | null;
 
 /** How much a single socket may ask of the service. */
 export interface SocketLimits {
@@ -93,7 +104,8 @@ export class SocketHub {
   private readonly routes = new Map<string, SocketRoute>();
   private readonly live = new Set<WebSocket>();
   private readonly wss = new WebSocketServer({ noServer: true, maxPayload: MAX_FRAME_BYTES });
-  private ctx: AppContext | null = null;
+  private ctx: SocketHubEnv | null = null;
+  private authenticate: Authenticate | null = null;
   private readonly limits: SocketLimits;
 
   constructor(limits: Partial<SocketLimits> = {}) {
@@ -105,8 +117,9 @@ export class SocketHub {
     this.routes.set(path, { auth, handler, handshake: options.handshake ?? true });
   }
 
-  attach(server: Server, ctx: AppContext): void {
+  attach(server: Server, ctx: SocketHubEnv, authenticate: Authenticate): void {
     this.ctx = ctx;
+    this.authenticate = authenticate;
     server.on('upgrade', (req, socket, head) => {
       this.upgrade(req, socket, head).catch((err) => {
         console.error('[localservice] websocket upgrade failed:', err);
@@ -149,7 +162,7 @@ export class SocketHub {
     }
     let user: UserRow | null;
     try {
-      user = authenticate(ctx, url.searchParams.get('token'), route.auth);
+      user = this.authenticate!(url.searchParams.get('token'), route.auth);
     } catch (err) {
       if (err instanceof HttpError) return refuse(socket, err.status, err.detail);
       throw err;

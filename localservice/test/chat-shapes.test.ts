@@ -5,7 +5,7 @@ import {
   checkWirePayload,
   MARKER as M,
   readWirePayload,
-} from '../src/rooms/chat-rules.ts';
+} from '../src/rooms/chat/rules.ts';
 import { api, call, hasCyrillic } from './helpers.ts';
 import { People, settle } from './rooms-support.ts';
 

@@ -7,7 +7,7 @@ import {
   STALE_BASE,
   type PlaybackRights,
   type PlaybackState,
-} from '../src/rooms/rules.ts';
+} from '../src/rooms/room/rules.ts';
 
 const NOW = 1_000_000;
 // Paused at 60 s, and the same state playing since 10 s ago (so it is at 70 s now).

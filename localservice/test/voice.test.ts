@@ -18,11 +18,10 @@ import { after, before, describe, it } from 'node:test';
 import { gzipSync } from 'node:zlib';
 import { RtpHeader, RtpPacket } from 'werift';
 import WebSocket from 'ws';
-import { voiceToken } from '../src/rooms/rules.ts';
+import { voiceToken } from '../src/rooms/room/rules.ts';
 import { keepSectionsOpen } from '../src/voice/media.ts';
 import { VoiceRoom, type Participant } from '../src/voice/room.ts';
 import { sha256Hex } from '../src/auth/rules.ts';
-import { voiceKeysOf, voiceSession } from '../src/voice/service.ts';
 import { decodeRequest, encodeResponse, readJoinQuery, type ResponseMessage } from '../src/voice/signal.ts';
 import { HOLD_MS, SpeakerMeter } from '../src/voice/speakers.ts';
 import { checkVoiceToken, newVoiceKeys } from '../src/voice/tokens.ts';
@@ -357,9 +356,9 @@ describe('the voice server socket', () => {
     const code = await people.room('VSOCK2', { participant_ids: ['demo-anya', 'demo-mark'] });
     await people.room('VOTHER', { participant_ids: ['demo-anya'] });
     const { url } = await tokenFor('demo-anya', code);
-    const k = voiceKeysOf(people.svc.ctx);
+    const k = people.svc.services.voice.keys;
     const now = Math.floor(Date.now() / 1000);
-    const session = (who: Person) => voiceSession(people.svc.ctx, sha256Hex(people.tokens[who]));
+    const session = (who: Person) => people.svc.services.voice.session(sha256Hex(people.tokens[who]));
     const mint = (identity: Person, room: string, nowS = now, signIn = session(identity)) =>
       voiceToken({ identity, name: identity, room, nowS, session: signIn }, k.apiKey, k.secret);
     const cases: [string, string, number][] = [

@@ -1,11 +1,10 @@
 import type { FastifyInstance } from 'fastify';
+import type { AuthMode } from '../auth-mode.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError } from '../http-errors.ts';
-import { activeBan, type UserRow } from '../users/store.ts';
+import { activeBan, type UserRow } from '../users/index.ts';
 import { bearerToken } from './rules.ts';
 import { userForToken } from './store.ts';
-
-export type AuthMode = 'required' | 'optional' | 'none';
 
 declare module 'fastify' {
   interface FastifyRequest {
@@ -44,10 +43,4 @@ export function installAuth(app: FastifyInstance, ctx: AppContext): void {
     if (mode === 'none' || req.method === 'OPTIONS' || req.is404) return;
     req.user = authenticate(ctx, bearerToken(req.headers.authorization), mode);
   });
-}
-
-/** The signed-in user of a route that requires one. */
-export function currentUser(req: { user: UserRow | null }): UserRow {
-  if (!req.user) throw new HttpError(401, 'Войдите в аккаунт, чтобы продолжить.');
-  return req.user;
 }

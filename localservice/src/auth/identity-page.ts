@@ -1,6 +1,6 @@
 import type { FastifyReply } from 'fastify';
-import { esc, page, PAGE_CSP } from '../web/html.ts';
-import { avatarUrl, type ListedUser } from '../users/store.ts';
+import { esc, page, PAGE_CSP } from '../web/index.ts';
+import { avatarUrl, type ListedUser } from '../users/index.ts';
 import { IDENTITY_PAGE_PATH, type Provider } from './rules.ts';
 
 // The pages of the stand-in's identity provider: pick an account, make one, or cancel.

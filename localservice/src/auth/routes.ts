@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';
-import { checkAccountName, cleanEmail, SIGN_UP_NAME_RULE } from '../users/rules.ts';
+import { checkAccountName, cleanEmail, SIGN_UP_NAME_RULE } from '../users/index.ts';
 import {
   createUser,
   findUserByEmail,
@@ -9,7 +9,7 @@ import {
   grantConsent,
   listAccounts,
   userJson,
-} from '../users/store.ts';
+} from '../users/index.ts';
 import { bodySchema } from '../validators.ts';
 import { chooserPage, finishPage, staleFlowPage, type ChooserForm } from './identity-page.ts';
 import {

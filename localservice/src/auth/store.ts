@@ -1,5 +1,5 @@
 import type { Db } from '../db/index.ts';
-import { getUser, type UserRow } from '../users/store.ts';
+import { getUser, type UserRow } from '../users/index.ts';
 import {
   ACCESS_TOKEN_TTL_MS,
   FLOW_TTL_MS,

@@ -1,6 +1,5 @@
 import type { AppContext } from '../context.ts';
-import { roomNews } from '../rooms/announce.ts';
-import { currentItem, filmBinding, type QueueRow } from '../rooms/media-store.ts';
+import { currentItem, filmBinding, type QueueRow } from '../rooms/index.ts';
 import { matchVideoTitle } from './rules.ts';
 import { matchRow, noteAsked, registerFilm, saveMatch, type MatchRow } from './store.ts';
 
@@ -15,17 +14,13 @@ export interface Matcher {
   setDelay(ms: number): void;
 }
 
-const perService = new WeakMap<AppContext, Matcher>();
-
-export function filmMatcher(ctx: AppContext): Matcher {
-  let m = perService.get(ctx);
-  if (!m) perService.set(ctx, (m = makeMatcher(ctx)));
-  return m;
+/** How the catalogue tells a room its film changed; the rooms provide it. */
+export interface FilmNews {
+  film(code: string): void;
 }
 
-function makeMatcher(ctx: AppContext): Matcher {
+export function makeFilmMatcher(ctx: AppContext, news: FilmNews): Matcher {
   const { db } = ctx;
-  const news = roomNews(ctx);
   let delayMs = MATCH_DELAY_MS;
 
   const run = (code: string, media: QueueRow) => {

@@ -1,11 +1,9 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { HttpError, notFound } from '../http-errors.ts';
-import { roomNews } from '../rooms/announce.ts';
-import { bindFilm, currentItem, filmBinding } from '../rooms/media-store.ts';
-import { host, insider } from '../rooms/room-access.ts';
+import { bindFilm, currentItem, filmBinding, host, insider } from '../rooms/index.ts';
 import { bodySchema, codeParams } from '../validators.ts';
-import { filmMatcher } from './matching.ts';
+import type { FilmNews, Matcher } from './matching.ts';
 import { filmJson } from './records.ts';
 import { NO_SUCH_FILM } from './routes.ts';
 import { filmById } from './store.ts';
@@ -15,9 +13,10 @@ import { findTitle } from './titles.ts';
 // the video's title once it has had the time to.
 
 /** The film a room's current video is, as clients read it (also for the watch question). */
-export function roomFilm(ctx: AppContext) {
+export type RoomFilm = ReturnType<typeof makeRoomFilm>;
+
+export function makeRoomFilm(ctx: AppContext, matcher: Matcher) {
   const { db } = ctx;
-  const matcher = filmMatcher(ctx);
 
   const film = (id: string | null) => {
     const row = id === null ? null : filmById(db, id);
@@ -51,10 +50,15 @@ export function roomFilm(ctx: AppContext) {
   return currentFilm;
 }
 
-export function registerRoomFilm(app: FastifyInstance, ctx: AppContext): void {
+/** What the room film routes are handed: the rooms' announcements and the film of a room. */
+export interface RoomFilmServices {
+  news: FilmNews;
+  roomFilm: RoomFilm;
+}
+
+export function registerRoomFilm(app: FastifyInstance, ctx: AppContext, services: RoomFilmServices): void {
   const { db } = ctx;
-  const news = roomNews(ctx);
-  const currentFilm = roomFilm(ctx);
+  const { news, roomFilm: currentFilm } = services;
 
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code/current-film',

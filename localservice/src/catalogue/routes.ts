@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser } from '../auth/guard.ts';
+import { currentUser } from '../users/index.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError, notFound } from '../http-errors.ts';
 import { bodySchema, pathParams } from '../validators.ts';

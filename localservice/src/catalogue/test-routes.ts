@@ -1,15 +1,19 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';
-import { filmMatcher } from './matching.ts';
+import type { Matcher } from './matching.ts';
 
 /** How long the service takes to match a room's video to a film, so tests need not wait the usual time. */
-export function registerCatalogueTestRoutes(app: FastifyInstance, ctx: AppContext): void {
+export function registerCatalogueTestRoutes(
+  app: FastifyInstance,
+  _ctx: AppContext,
+  services: { matcher: Matcher },
+): void {
   app.put<{ Body: { ms: number } }>(
     '/zeyo-api/__test/catalogue/match-delay',
     { schema: { body: bodySchema({ ms: { type: 'integer', minimum: 0, maximum: 600000 } }, ['ms']) } },
     async (req, reply) => {
-      filmMatcher(ctx).setDelay(req.body.ms);
+      services.matcher.setDelay(req.body.ms);
       return reply.code(204).send();
     },
   );

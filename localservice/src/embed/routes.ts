@@ -4,7 +4,7 @@ import type { AppContext } from '../context.ts';
 import { badRequest } from '../http-errors.ts';
 import { playerPage } from './page.ts';
 import { BAD_QUERY, checkEmbed, clipFor, readEmbedQuery } from './rules.ts';
-import { embedSwitchOf } from './state.ts';
+import type { EmbedSwitch } from './state.ts';
 
 export const EMBED_PATH = '/zeyo-embed/player.html';
 
@@ -18,7 +18,7 @@ export function parentOrigins(ctx: AppContext, host: string | undefined): string
 const cspSource = (origin: string) =>
   /^[a-z][a-z0-9+.-]*:\/\/[A-Za-z0-9.[\]:-]+$/.test(origin) ? origin : null;
 
-export function registerEmbed(app: FastifyInstance, ctx: AppContext): void {
+export function registerEmbed(app: FastifyInstance, ctx: AppContext, services: { embed: EmbedSwitch }): void {
   app.get(EMBED_PATH, { config: { auth: 'none' } }, async (req, reply) => {
     const query = readEmbedQuery(req.url);
     if (!query) throw badRequest(BAD_QUERY);
@@ -27,7 +27,7 @@ export function registerEmbed(app: FastifyInstance, ctx: AppContext): void {
     const parents = parentOrigins(ctx, req.headers.host);
     const nonce = randomBytes(16).toString('base64');
     const ancestors = parents.map(cspSource).filter((o) => o !== null);
-    const { mode, readyDelayMs } = embedSwitchOf(ctx);
+    const { mode, readyDelayMs } = services.embed;
     return reply
       .header('Content-Type', 'text/html; charset=utf-8')
       .header('Cache-Control', 'no-store')

@@ -1,4 +1,3 @@
-import type { AppContext } from '../context.ts';
 import type { EmbedMode } from './page.ts';
 
 /** How the player page behaves right now; tests switch it, every run starts normal. */
@@ -7,10 +6,4 @@ export interface EmbedSwitch {
   readyDelayMs: number;
 }
 
-const perService = new WeakMap<AppContext, EmbedSwitch>();
-
-export function embedSwitchOf(ctx: AppContext): EmbedSwitch {
-  let s = perService.get(ctx);
-  if (!s) perService.set(ctx, (s = { mode: 'normal', readyDelayMs: 0 }));
-  return s;
-}
+export const newEmbedSwitch = (): EmbedSwitch => ({ mode: 'normal', readyDelayMs: 0 });

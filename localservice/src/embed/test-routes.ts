@@ -2,13 +2,17 @@ import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';
 import type { EmbedMode } from './page.ts';
-import { embedSwitchOf } from './state.ts';
+import type { EmbedSwitch } from './state.ts';
 
 const MODES: EmbedMode[] = ['normal', 'provider_error', 'never_ready', 'late_ready', 'malformed'];
 
 /** How pages opened from now on behave: a provider error, a bridge that never or only later gets ready,
  * or malformed state messages among the real ones. */
-export function registerEmbedTestRoutes(app: FastifyInstance, ctx: AppContext): void {
+export function registerEmbedTestRoutes(
+  app: FastifyInstance,
+  _ctx: AppContext,
+  services: { embed: EmbedSwitch },
+): void {
   app.post<{ Body: { mode: EmbedMode; ready_delay_ms?: number } }>(
     '/zeyo-api/__test/embed',
     {
@@ -20,7 +24,7 @@ export function registerEmbedTestRoutes(app: FastifyInstance, ctx: AppContext): 
       },
     },
     async (req, reply) => {
-      const s = embedSwitchOf(ctx);
+      const s = services.embed;
       s.mode = req.body.mode;
       s.readyDelayMs = req.body.ready_delay_ms ?? 0;
       return reply.code(204).send();

@@ -1,11 +1,8 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser } from '../auth/guard.ts';
+import { currentUser, getUser } from '../users/index.ts';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';
-import { queueItem } from '../rooms/media-store.ts';
-import { findRoom } from '../rooms/store.ts';
-import { watchLog } from '../rooms/watch-log.ts';
-import { getUser } from '../users/store.ts';
+import { findRoom, queueItem, type WatchLog } from '../rooms/index.ts';
 import { pathParams } from '../validators.ts';
 import { CardCache } from './card-cache.ts';
 import { addWatching, eveningById, latestEvening, type EveningRow } from './store.ts';
@@ -14,9 +11,14 @@ import { addWatching, eveningById, latestEvening, type EveningRow } from './stor
 
 const NO_EVENING = 'Такого вечера нет.';
 
-export function registerEvenings(app: FastifyInstance, ctx: AppContext): void {
+/** What the evenings are handed: the rooms' record of who watched what. */
+export interface EveningServices {
+  watch: WatchLog;
+}
+
+export function registerEvenings(app: FastifyInstance, ctx: AppContext, services: EveningServices): void {
   const { db } = ctx;
-  const log = watchLog(ctx);
+  const log = services.watch;
   const cards = new CardCache();
 
   log.onWatched((w) => {

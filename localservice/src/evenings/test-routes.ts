@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest } from '../http-errors.ts';
-import { getUser } from '../users/store.ts';
+import { getUser } from '../users/index.ts';
 import { bodySchema, userIdField } from '../validators.ts';
 import { insertEvening } from './store.ts';
 

@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest } from '../http-errors.ts';
 import { bodySchema } from '../validators.ts';
-import { normalisePrefix } from './board.ts';
+import { normalisePrefix } from '../fault-board.ts';
 
 interface FaultBody {
   path_prefix?: string;

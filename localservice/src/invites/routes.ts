@@ -1,9 +1,8 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser } from '../auth/guard.ts';
+import { currentUser, getUser } from '../users/index.ts';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';
-import { getRoom, participantCount } from '../rooms/store.ts';
-import { getUser } from '../users/store.ts';
+import { getRoom, participantCount } from '../rooms/index.ts';
 import { bodySchema, codeParams, MEETING_ID, pathParams, roomCode } from '../validators.ts';
 import { meetingRoom, recordInviteJoin } from './store.ts';
 

@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest } from '../http-errors.ts';
-import { getRoom } from '../rooms/store.ts';
+import { getRoom } from '../rooms/index.ts';
 import { bodySchema, MEETING_ID } from '../validators.ts';
 import { saveMeeting } from './store.ts';
 

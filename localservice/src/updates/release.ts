@@ -1,5 +1,3 @@
-import type { AppContext } from '../context.ts';
-
 /** How a file goes out: whole, or (for tests of bounded downloads) one byte every `intervalMs` for ever, or
  * an endless fast stream. */
 export type Serving = { mode: 'whole' } | { mode: 'trickle'; intervalMs: number } | { mode: 'endless' };
@@ -18,10 +16,4 @@ export interface Release {
 
 export const FILE_NAME = /^[A-Za-z0-9._-]{1,128}$/;
 
-const perService = new WeakMap<AppContext, Release>();
-
-export function releaseOf(ctx: AppContext): Release {
-  let release = perService.get(ctx);
-  if (!release) perService.set(ctx, (release = { feed: null, files: new Map() }));
-  return release;
-}
+export const newRelease = (): Release => ({ feed: null, files: new Map() });

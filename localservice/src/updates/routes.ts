@@ -3,7 +3,7 @@ import { Readable } from 'node:stream';
 import { loadVersion } from '../config.ts';
 import type { AppContext } from '../context.ts';
 import { notFound } from '../http-errors.ts';
-import { FILE_NAME, releaseOf, type Serving } from './release.ts';
+import { FILE_NAME, type Release, type Serving } from './release.ts';
 
 // The desktop client's update feed and installer files. By default the feed offers the version the
 // client already runs, so nothing is updated; tests put a release in place through the test route.
@@ -38,8 +38,8 @@ async function* neverEnding(serving: Serving, gone: () => boolean): AsyncGenerat
   }
 }
 
-export function registerUpdates(app: FastifyInstance, ctx: AppContext): void {
-  const release = releaseOf(ctx);
+export function registerUpdates(app: FastifyInstance, ctx: AppContext, services: { release: Release }): void {
+  const { release } = services;
   const open = { config: { auth: 'none' as const } };
 
   app.get('/zeyo-win/latest.json', open, async (_req, reply) => {

@@ -1,7 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';
-import { FILE_NAME, releaseOf, type Serving } from './release.ts';
+import { FILE_NAME, type Release, type Serving } from './release.ts';
 
 interface ReleaseBody {
   feed: Record<string, unknown> | null;
@@ -23,7 +23,11 @@ function servingOf(serve: string | undefined, intervalMs: number | undefined): S
 }
 
 /** Puts a release in place: the feed's answer and the files it points at. */
-export function registerUpdateTestRoutes(app: FastifyInstance, ctx: AppContext): void {
+export function registerUpdateTestRoutes(
+  app: FastifyInstance,
+  _ctx: AppContext,
+  services: { release: Release },
+): void {
   app.put<{ Body: ReleaseBody }>(
     '/zeyo-api/__test/update-release',
     {
@@ -51,7 +55,7 @@ export function registerUpdateTestRoutes(app: FastifyInstance, ctx: AppContext):
       },
     },
     async (req, reply) => {
-      const release = releaseOf(ctx);
+      const { release } = services;
       release.feed = req.body.feed;
       release.files = new Map(
         Object.entries(req.body.files ?? {}).map(([name, f]) => [

@@ -1,9 +1,9 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser } from '../auth/guard.ts';
 import type { AppContext } from '../context.ts';
 import { HttpError, badRequest, notFound } from '../http-errors.ts';
 import { bodySchema, pathParams } from '../validators.ts';
-import { recheckVoice } from '../voice/service.ts';
+import { currentUser } from './current.ts';
+import type { UserServices } from './services.ts';
 import { AVATAR_MAX_BYTES, decodeAvatar } from './avatars.ts';
 import { checkAccountName, checkBirthDate, checkTagSyntax, TAG_TAKEN } from './rules.ts';
 import {
@@ -27,7 +27,7 @@ interface ProfilePatch {
 // Base64 grows a picture by a third; leave room for the other fields.
 const PROFILE_BODY_LIMIT = Math.ceil((AVATAR_MAX_BYTES * 4) / 3) * 2;
 
-export function registerAccount(app: FastifyInstance, ctx: AppContext): void {
+export function registerAccount(app: FastifyInstance, ctx: AppContext, services: UserServices): void {
   const { db } = ctx;
   const me = (req: Parameters<typeof currentUser>[0]) =>
     userJson(getUser(db, currentUser(req).id)!, ctx.origin);
@@ -84,7 +84,7 @@ export function registerAccount(app: FastifyInstance, ctx: AppContext): void {
 
   app.delete('/zeyo-api/auth/me', async (req, reply) => {
     deleteUser(db, currentUser(req).id);
-    recheckVoice(ctx);
+    services.accountChanged();
     return reply.code(204).send();
   });
 

@@ -1,13 +1,12 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';
-import { revokeTokens } from '../auth/store.ts';
 import { bodySchema, userIdField } from '../validators.ts';
-import { recheckVoice } from '../voice/service.ts';
+import type { UserServices } from './services.ts';
 import { getUser, setBan } from './store.ts';
 
-/** Bans and signed-out sessions on demand. */
-export function registerUserTestRoutes(app: FastifyInstance, ctx: AppContext): void {
+/** Bans on demand. */
+export function registerUserTestRoutes(app: FastifyInstance, ctx: AppContext, services: UserServices): void {
   const { db } = ctx;
   const userOrFail = (id: string) => {
     if (!getUser(db, id)) throw notFound('Нет такого пользователя.');
@@ -30,7 +29,7 @@ export function registerUserTestRoutes(app: FastifyInstance, ctx: AppContext): v
       if (until !== null && Number.isNaN(Date.parse(until)))
         throw badRequest('until — время ISO 8601 или null.');
       setBan(db, id, until === null ? null : new Date(until).toISOString());
-      recheckVoice(ctx);
+      services.accountChanged();
       return reply.code(204).send();
     },
   );
@@ -39,12 +38,5 @@ export function registerUserTestRoutes(app: FastifyInstance, ctx: AppContext): v
     userOrFail(req.body.user_id);
     setBan(db, req.body.user_id, false);
     return reply.code(204).send();
-  });
-
-  app.post<{ Body: { user_id: string } }>('/zeyo-api/__test/revoke-tokens', userOnly, async (req) => {
-    userOrFail(req.body.user_id);
-    const revoked = revokeTokens(db, req.body.user_id);
-    recheckVoice(ctx);
-    return { revoked };
   });
 }

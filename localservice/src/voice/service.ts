@@ -1,86 +1,90 @@
 import { createHmac } from 'node:crypto';
-import { liveTokenHashes } from '../auth/store.ts';
+import { liveTokenHashes } from '../auth/index.ts';
 import type { AppContext } from '../context.ts';
 import { originAllowed } from '../origins.ts';
-import { mayUseRoom } from '../rooms/rules.ts';
-import { findRoom, standing } from '../rooms/store.ts';
-import { activeBan, getUser } from '../users/store.ts';
+import { activeBan, getUser } from '../users/index.ts';
 import type { Refusal } from './room.ts';
 import { VoiceServer } from './server.ts';
 import { newVoiceKeys, type VoiceClaims, type VoiceKeys } from './tokens.ts';
 
 // One voice server per running service, started when the first voice token is asked for.
 
-const keys = new WeakMap<AppContext, VoiceKeys>();
-const servers = new WeakMap<AppContext, Promise<VoiceServer>>();
+/** Whether a user may be in a room now; the rooms answer it, voice only asks. */
+export type MayUseRoom = (roomCode: string, userId: string) => boolean;
 
-/** The keys tokens are signed with in this run: made at start, held only in memory. */
-export function voiceKeysOf(ctx: AppContext): VoiceKeys {
-  let k = keys.get(ctx);
-  if (!k) keys.set(ctx, (k = newVoiceKeys()));
-  return k;
-}
+export class VoiceService {
+  /** The keys tokens are signed with in this run: made at start, held only in memory. */
+  readonly keys: VoiceKeys = newVoiceKeys();
+  private server: Promise<VoiceServer> | undefined;
 
-/** Names a sign-in (by its access token's hash) inside voice tokens without revealing anything of it. */
-export function voiceSession(ctx: AppContext, accessTokenHash: string): string {
-  return createHmac('sha256', voiceKeysOf(ctx).secret)
-    .update(`sign-in\n${accessTokenHash}`)
-    .digest('base64url')
-    .slice(0, 32);
-}
+  constructor(
+    private readonly ctx: AppContext,
+    private readonly mayUseRoom: MayUseRoom,
+  ) {}
 
-/**
- * Why a voice token's holder may not be in its room's voice now, or null: the account must still
- * exist and not be banned, the sign-in the token was asked with must still be valid, and the room
- * must admit the user by the same rule as the token route.
- */
-export function voiceRefusal(ctx: AppContext, claims: VoiceClaims): Refusal | null {
-  const { db } = ctx;
-  const now = ctx.now();
-  const user = getUser(db, claims.identity);
-  if (!user) return { status: 401, reason: 'no such account' };
-  if (activeBan(user, now)) return { status: 403, reason: 'account banned' };
-  const signedIn = liveTokenHashes(db, user.id, now).some((h) => voiceSession(ctx, h) === claims.session);
-  if (!signedIn) return { status: 401, reason: 'signed out' };
-  const room = findRoom(db, claims.room);
-  if (!room || !mayUseRoom(standing(db, room, user.id))) {
-    return { status: 403, reason: 'not a participant of this room' };
+  /** Names a sign-in (by its access token's hash) inside voice tokens without revealing anything of it. */
+  session(accessTokenHash: string): string {
+    return createHmac('sha256', this.keys.secret)
+      .update(`sign-in\n${accessTokenHash}`)
+      .digest('base64url')
+      .slice(0, 32);
   }
-  return null;
-}
 
-/** Checks every voice connection against its account now (after a ban, a sign-out everywhere, a deletion). */
-export function recheckVoice(ctx: AppContext): void {
-  void runningVoiceServer(ctx)
-    ?.then((voice) => voice.recheck())
-    .catch(() => {});
-}
-
-export function voiceServerOf(ctx: AppContext): Promise<VoiceServer> {
-  let s = servers.get(ctx);
-  if (!s) {
-    s = VoiceServer.start({
-      host: ctx.settings.host,
-      keys: voiceKeysOf(ctx),
-      refusal: (claims) => voiceRefusal(ctx, claims),
-      // Pages served by the service itself, and the origins allowed to call it.
-      originAllowed: (origin) =>
-        origin === undefined ||
-        ctx.settings.corsOrigins.includes(origin) ||
-        originAllowed(origin, { host: new URL(ctx.origin).host }, []) ||
-        origin === ctx.origin.replace('127.0.0.1', 'localhost'),
-    });
-    s.catch(() => servers.delete(ctx));
-    servers.set(ctx, s);
+  /**
+   * Why a voice token's holder may not be in its room's voice now, or null: the account must still
+   * exist and not be banned, the sign-in the token was asked with must still be valid, and the room
+   * must admit the user by the same rule as the token route.
+   */
+  refusal(claims: VoiceClaims): Refusal | null {
+    const { db } = this.ctx;
+    const now = this.ctx.now();
+    const user = getUser(db, claims.identity);
+    if (!user) return { status: 401, reason: 'no such account' };
+    if (activeBan(user, now)) return { status: 403, reason: 'account banned' };
+    const signedIn = liveTokenHashes(db, user.id, now).some((h) => this.session(h) === claims.session);
+    if (!signedIn) return { status: 401, reason: 'signed out' };
+    if (!this.mayUseRoom(claims.room, user.id))
+      return { status: 403, reason: 'not a participant of this room' };
+    return null;
   }
-  return s;
-}
 
-/** The voice server if it runs; removals and mutes need nothing from one that never started. */
-export const runningVoiceServer = (ctx: AppContext): Promise<VoiceServer> | undefined => servers.get(ctx);
+  /** Checks every voice connection against its account now (after a ban, a sign-out everywhere, a deletion). */
+  recheck(): void {
+    void this.running()
+      ?.then((voice) => voice.recheck())
+      .catch(() => {});
+  }
 
-export async function stopVoiceServer(ctx: AppContext): Promise<void> {
-  const s = servers.get(ctx);
-  servers.delete(ctx);
-  if (s) await (await s).close();
+  start(): Promise<VoiceServer> {
+    if (!this.server) {
+      const { ctx } = this;
+      const s = VoiceServer.start({
+        host: ctx.settings.host,
+        keys: this.keys,
+        refusal: (claims) => this.refusal(claims),
+        // Pages served by the service itself, and the origins allowed to call it.
+        originAllowed: (origin) =>
+          origin === undefined ||
+          ctx.settings.corsOrigins.includes(origin) ||
+          originAllowed(origin, { host: new URL(ctx.origin).host }, []) ||
+          origin === ctx.origin.replace('127.0.0.1', 'localhost'),
+      });
+      s.catch(() => {
+        if (this.server === s) this.server = undefined;
+      });
+      this.server = s;
+    }
+    return this.server;
+  }
+
+  /** The voice server if it runs; removals and mutes need nothing from one that never started. */
+  running(): Promise<VoiceServer> | undefined {
+    return this.server;
+  }
+
+  async stop(): Promise<void> {
+    const s = this.server;
+    this.server = undefined;
+    if (s) await (await s).close();
+  }
 }

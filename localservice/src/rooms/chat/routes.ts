@@ -1,17 +1,10 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser } from '../auth/guard.ts';
-import type { AppContext } from '../context.ts';
-import { badRequest, HttpError, notFound } from '../http-errors.ts';
-import { avatarUrl, getUser } from '../users/store.ts';
-import { bodySchema, codeParams, pathParams, userIdField } from '../validators.ts';
-import { roomNews } from './announce.ts';
-import {
-  chatActs,
-  chatRefusal,
-  checkMessageText,
-  checkStructuredText,
-  readWirePayload,
-} from './chat-rules.ts';
+import { currentUser, avatarUrl, getUser } from '../../users/index.ts';
+import type { AppContext } from '../../context.ts';
+import { badRequest, HttpError, notFound } from '../../http-errors.ts';
+import { bodySchema, codeParams, pathParams, userIdField } from '../../validators.ts';
+import type { RoomServices } from '../services.ts';
+import { chatActs, chatRefusal, checkMessageText, checkStructuredText, readWirePayload } from './rules.ts';
 import {
   addMessage,
   block,
@@ -21,9 +14,9 @@ import {
   messageJson,
   messagesJson,
   unblock,
-} from './chat-store.ts';
-import { insider, nameInRoom } from './room-access.ts';
-import { findRoom } from './store.ts';
+} from './store.ts';
+import { insider, nameInRoom } from '../room/access.ts';
+import { findRoom } from '../room/store.ts';
 
 // Room chat, and the user-safety calls beside it: blocking people and reporting content.
 
@@ -45,9 +38,9 @@ interface ReportBody {
 
 const cleanReason = (r: string | null | undefined) => r?.trim() || null;
 
-export function registerChat(app: FastifyInstance, ctx: AppContext): void {
+export function registerChat(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const news = roomNews(ctx);
+  const { news } = services;
 
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code/messages',

@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from '../db/index.ts';
-import { avatarUrl } from '../users/store.ts';
+import type { Db } from '../../db/index.ts';
+import { avatarUrl } from '../../users/index.ts';
 
 // Room chat, and the user-safety records beside it: blocks between people and reports of content.
 

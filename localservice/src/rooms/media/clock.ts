@@ -1,5 +1,5 @@
-import type { AppContext } from '../context.ts';
-import { roomNews, type RoomNews } from './announce.ts';
+import type { AppContext } from '../../context.ts';
+import type { RoomNews } from '../room/news.ts';
 import {
   currentItem,
   playbackState,
@@ -7,23 +7,15 @@ import {
   roomsWithKnownEnd,
   savePlayback,
   switchMedia,
-} from './media-store.ts';
-import { nextItem } from './media-rules.ts';
-import { advanceDueAt, expectedPositionMs } from './rules.ts';
+} from './store.ts';
+import { nextItem } from './rules.ts';
+import { advanceDueAt, expectedPositionMs } from '../room/rules.ts';
 
 // The playlist moves on by itself: when the current video has played to its reported end, the next
 // item becomes the room's video (or, with nothing after it, the room stops at the end).
 
 // setTimeout keeps at most this many milliseconds; a later end is planned again when this fires.
 const LONGEST_WAIT_MS = 2 ** 31 - 1;
-
-const perService = new WeakMap<AppContext, MediaClock>();
-
-export function mediaClock(ctx: AppContext): MediaClock {
-  let clock = perService.get(ctx);
-  if (!clock) perService.set(ctx, (clock = new MediaClock(ctx, roomNews(ctx))));
-  return clock;
-}
 
 export type Advance = 'next' | 'end' | 'none';
 

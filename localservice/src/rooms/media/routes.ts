@@ -1,9 +1,7 @@
 import type { FastifyInstance } from 'fastify';
-import type { AppContext } from '../context.ts';
-import { badRequest, HttpError, notFound } from '../http-errors.ts';
-import { bodySchema, codeParams, pathParams } from '../validators.ts';
-import { mediaClock } from './advance.ts';
-import { roomNews } from './announce.ts';
+import type { AppContext } from '../../context.ts';
+import { badRequest, HttpError, notFound } from '../../http-errors.ts';
+import { bodySchema, codeParams, pathParams } from '../../validators.ts';
 import {
   addQueueItem,
   currentItem,
@@ -18,20 +16,12 @@ import {
   savePlayback,
   setQueueOrder,
   switchMedia,
-} from './media-store.ts';
-import {
-  detectSourceType,
-  nextItem,
-  parseWebLink,
-  reorder,
-  SOURCE_TYPES,
-  type SourceType,
-} from './media-rules.ts';
-import { roomFilm } from '../catalogue/room-film-routes.ts';
-import { insider, pictureLink, type RoomCaller } from './room-access.ts';
-import { judgePlaybackChange, mayChangeVideo, PLAYLIST_RIGHT } from './rules.ts';
-import { watchLog } from './watch-log.ts';
-import { judgeWatch, summarise } from './watch-rules.ts';
+} from './store.ts';
+import { detectSourceType, nextItem, parseWebLink, reorder, SOURCE_TYPES, type SourceType } from './rules.ts';
+import { insider, pictureLink, type RoomCaller } from '../room/access.ts';
+import { judgePlaybackChange, mayChangeVideo, PLAYLIST_RIGHT } from '../room/rules.ts';
+import type { RoomServices } from '../services.ts';
+import { judgeWatch, summarise } from '../watch/rules.ts';
 
 // What the room watches: its playback, its playlist, the lengths of its videos and the film bound to
 // the current one.
@@ -56,14 +46,11 @@ interface EnqueueBody {
 
 const NO_SUCH_ITEM = 'Такого видео в плейлисте нет.';
 
-export function registerMedia(app: FastifyInstance, ctx: AppContext): void {
+export function registerMedia(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const news = roomNews(ctx);
-  const clock = mediaClock(ctx);
+  const { news, clock, watch: watches, filmOf } = services;
   const nowMs = () => ctx.now().getTime();
   const queue = (code: string) => queueJson(db, code, ctx.origin);
-  const watches = watchLog(ctx);
-  const filmOf = roomFilm(ctx);
 
   /** A caller who may change the playlist. */
   const editor = (req: { params: { code: string }; user: RoomCaller['user'] | null }) => {

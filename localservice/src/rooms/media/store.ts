@@ -1,8 +1,8 @@
 import { randomUUID } from 'node:crypto';
-import type { Db } from '../db/index.ts';
-import { linkFor, playbackSourceOf, type SourceType } from './media-rules.ts';
-import { EVENT_WINDOW, type PlaybackState } from './rules.ts';
-import type { RoomRow } from './store.ts';
+import type { Db } from '../../db/index.ts';
+import { linkFor, playbackSourceOf, type SourceType } from './rules.ts';
+import { EVENT_WINDOW, type PlaybackState } from '../room/rules.ts';
+import type { RoomRow } from '../room/types.ts';
 
 // A room's playback state, its playlist (whose current item is the room's video) and the film bound
 // to a video.

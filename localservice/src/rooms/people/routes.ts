@@ -1,21 +1,21 @@
 import type { FastifyInstance } from 'fastify';
-import { bearerToken, sha256Hex } from '../auth/rules.ts';
-import type { AppContext } from '../context.ts';
-import { NOTICES } from '../notices.ts';
-import { badRequest, HttpError, notFound } from '../http-errors.ts';
-import { getUser } from '../users/store.ts';
-import { bodySchema, checkDisplayName, codeParams, codeUserParams, userIdField } from '../validators.ts';
-import { roomNews } from './announce.ts';
-import { caller, entrant, host, insider, nameInRoom } from './room-access.ts';
-import { voiceToken } from './rules.ts';
+import { bearerToken, sha256Hex } from '../../auth/index.ts';
+import type { AppContext } from '../../context.ts';
+import { NOTICES } from '../../notices.ts';
+import { badRequest, HttpError, notFound } from '../../http-errors.ts';
+import { getUser } from '../../users/index.ts';
+import { bodySchema, checkDisplayName, codeParams, codeUserParams, userIdField } from '../../validators.ts';
+import type { RoomServices } from '../services.ts';
+import { caller, entrant, host, insider, nameInRoom } from '../room/access.ts';
+import { voiceToken } from '../room/rules.ts';
 import {
-  runningVoiceServer,
-  stopVoiceServer,
-  voiceKeysOf,
-  voiceServerOf,
-  voiceSession,
-} from '../voice/service.ts';
-import { banUser, joinRoom, membership, participantsJson, removeParticipant, setRights } from './store.ts';
+  banUser,
+  joinRoom,
+  membership,
+  participantsJson,
+  removeParticipant,
+  setRights,
+} from '../room/store.ts';
 
 // The people of a room: joining and leaving, the host's rights, removals and bans, and voice.
 
@@ -30,18 +30,15 @@ interface PermissionsBody {
 
 type UserParams = { Params: { code: string; user: string } };
 
-/** Someone out of the room is out of its voice at once, not when their token runs out. */
-function endVoice(ctx: AppContext, room: string, user: string): void {
-  void runningVoiceServer(ctx)?.then((voice) => voice.remove(room, user));
-}
-
-export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
+export function registerPeople(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const news = roomNews(ctx);
+  const { news, voice } = services;
+  /** Someone out of the room is out of its voice at once, not when their token runs out. */
+  const endVoice = (room: string, user: string) => void voice.running()?.then((v) => v.remove(room, user));
   const participants = (code: string) => participantsJson(db, code, ctx.origin);
   // Microphones the host turned off, per room, until their owner comes back to voice with a new token.
   const muted = new Map<string, Set<string>>();
-  app.addHook('onClose', async () => stopVoiceServer(ctx));
+  app.addHook('onClose', async () => voice.stop());
 
   app.post<{ Params: { code: string }; Body: { display_name: string; avatar_url?: string | null } }>(
     '/zeyo-api/rooms/:code/participants',
@@ -89,7 +86,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
         throw notFound(NO_SUCH_PARTICIPANT);
       }
       removeParticipant(db, room.code, target);
-      endVoice(ctx, room.code, target);
+      endVoice(room.code, target);
       news.system(room.code, NOTICES.left(nameInRoom(gone, null)));
       news.participants(room.code);
       news.recheck(room.code);
@@ -134,7 +131,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       if (!account) throw notFound('Нет такого пользователя.');
       const inside = membership(db, room.code, target);
       banUser(db, room.code, target, user.id, ctx.now());
-      endVoice(ctx, room.code, target);
+      endVoice(room.code, target);
       if (inside) news.system(room.code, NOTICES.left(nameInRoom(inside, account.name)));
       news.participants(room.code);
       news.recheck(room.code);
@@ -148,17 +145,17 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
     async (req) => {
       const { user, room, member } = insider(db, req);
       muted.get(room.code)?.delete(user.id);
-      const { apiKey, secret } = voiceKeysOf(ctx);
-      const voice = await voiceServerOf(ctx);
+      const { apiKey, secret } = voice.keys;
+      const server = await voice.start();
       const grant = {
         identity: user.id,
         name: nameInRoom(member, user.name),
         room: room.code,
         nowS: Math.floor(ctx.now().getTime() / 1000),
-        session: voiceSession(ctx, sha256Hex(bearerToken(req.headers.authorization) ?? '')),
+        session: voice.session(sha256Hex(bearerToken(req.headers.authorization) ?? '')),
       };
       return {
-        url: voice.url,
+        url: server.url,
         token: voiceToken(grant, apiKey, secret),
       };
     },
@@ -175,7 +172,7 @@ export function registerPeople(app: FastifyInstance, ctx: AppContext): void {
       if (!set) muted.set(room.code, (set = new Set()));
       const already = set.has(target.user_id);
       set.add(target.user_id);
-      (await runningVoiceServer(ctx))?.mute(room.code, target.user_id);
+      (await voice.running())?.mute(room.code, target.user_id);
       return { muted: !already };
     },
   );

@@ -1,11 +1,12 @@
-import { currentUser } from '../auth/guard.ts';
-import type { Db } from '../db/index.ts';
-import { badRequest, HttpError } from '../http-errors.ts';
-import type { UserRow } from '../users/store.ts';
-import { roomCode } from '../validators.ts';
-import { parseWebLink } from './media-rules.ts';
+import { currentUser } from '../../users/index.ts';
+import type { Db } from '../../db/index.ts';
+import { badRequest, HttpError } from '../../http-errors.ts';
+import type { UserRow } from '../../users/index.ts';
+import { roomCode } from '../../validators.ts';
+import { parseWebLink } from '../media/rules.ts';
 import { entryRefusal, HOST_ONLY, mayUseRoom, NOT_INSIDE, type Standing } from './rules.ts';
-import { getRoom, membership, standing, type ParticipantRow, type RoomRow } from './store.ts';
+import { getRoom, membership, standing } from './store.ts';
+import type { ParticipantRow, RoomRow } from './types.ts';
 
 // Who is calling about which room, and the refusals every room call shares.
 

@@ -1,21 +1,15 @@
-import { sha256Hex } from '../auth/rules.ts';
-import type { AppContext } from '../context.ts';
-import { HttpError } from '../http-errors.ts';
-import { activeBan } from '../users/store.ts';
-import { roomCode } from '../validators.ts';
-import type { LiveSocket, SocketPeer } from '../ws-hub.ts';
-import type { MessageJson } from './chat-store.ts';
-import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from './media-store.ts';
+import { sha256Hex } from '../../auth/index.ts';
+import type { AppContext } from '../../context.ts';
+import { HttpError } from '../../http-errors.ts';
+import { activeBan } from '../../users/index.ts';
+import { roomCode } from '../../validators.ts';
+import type { LiveSocket, SocketPeer } from '../../ws-hub.ts';
+import type { MessageJson } from '../chat/store.ts';
+import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from '../media/store.ts';
 import { mayUseRoom } from './rules.ts';
-import {
-  findRoom,
-  membership,
-  socketStanding,
-  type ParticipantJson,
-  type RoomJson,
-  type RoomRow,
-} from './store.ts';
-import { watchLog, type WatchLog } from './watch-log.ts';
+import { findRoom, membership, socketStanding, type ParticipantJson, type RoomJson } from './store.ts';
+import type { RoomRow } from './types.ts';
+import type { WatchLog } from '../watch/log.ts';
 
 // Close codes of the room channel (4000–4999 are ours).
 export const CLOSE_NOT_MEMBER = 4403;
@@ -91,15 +85,6 @@ interface Member {
   tokenHash: string;
 }
 
-const perService = new WeakMap<AppContext, RoomChannels>();
-
-/** The one set of room sockets of a running service, for every module that announces to rooms. */
-export function roomChannels(ctx: AppContext): RoomChannels {
-  let channels = perService.get(ctx);
-  if (!channels) perService.set(ctx, (channels = new RoomChannels(ctx)));
-  return channels;
-}
-
 /**
  * Live room sockets: a socket joins its room's audience once it said HELLO, and stays in it only
  * while its user may use the room with the token it came with.
@@ -108,7 +93,10 @@ export class RoomChannels {
   private readonly rooms = new Map<string, Set<Member>>();
   private recheck: NodeJS.Timeout | null = null;
 
-  constructor(private readonly ctx: AppContext) {}
+  constructor(
+    private readonly ctx: AppContext,
+    private readonly watch: WatchLog,
+  ) {}
 
   broadcast(code: string, frame: ServerFrame, except?: LiveSocket): void {
     // Access can end where no room call sees it; nobody hears an announcement after losing it.
@@ -152,7 +140,7 @@ export class RoomChannels {
   /** The watch log only keeps books: its failures never cost a socket or an announcement. */
   private tellWatchLog(act: (log: WatchLog) => void): void {
     try {
-      act(watchLog(this.ctx));
+      act(this.watch);
     } catch (err) {
       console.error('[localservice] watch log:', err);
     }
@@ -232,7 +220,7 @@ export class RoomChannels {
           }
           case 'TIME_SYNC':
             // Only what plays while the viewer's app is in front counts as seen.
-            if (joined()) watchLog(this.ctx).viewerActive(code, member, frame.watchActive);
+            if (joined()) this.watch.viewerActive(code, member, frame.watchActive);
             send({
               type: 'TIME_SYNC_ACK',
               payload: {

@@ -1,23 +1,14 @@
-import type { AppContext } from '../context.ts';
-import { addSystemMessage, messageJson, type MessageRow } from './chat-store.ts';
-import { roomChannels } from './channel.ts';
-import { playbackJson, playbackState, queueJson, type PlaybackJson } from './media-store.ts';
+import type { AppContext } from '../../context.ts';
+import { addSystemMessage, messageJson, type MessageRow } from '../chat/store.ts';
+import type { RoomChannels } from './channel.ts';
+import { playbackJson, playbackState, queueJson, type PlaybackJson } from '../media/store.ts';
 import { getRoom, participantsJson, roomJson } from './store.ts';
 
 // What a room's sockets are told when something changes, each built from what is stored now.
 
-export type RoomNews = ReturnType<typeof makeNews>;
+export type RoomNews = ReturnType<typeof makeRoomNews>;
 
-const perService = new WeakMap<AppContext, RoomNews>();
-
-export function roomNews(ctx: AppContext): RoomNews {
-  let news = perService.get(ctx);
-  if (!news) perService.set(ctx, (news = makeNews(ctx)));
-  return news;
-}
-
-function makeNews(ctx: AppContext) {
-  const channels = roomChannels(ctx);
+export function makeRoomNews(ctx: AppContext, channels: RoomChannels) {
   const { db } = ctx;
   return {
     participants(code: string): void {

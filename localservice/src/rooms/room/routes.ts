@@ -1,18 +1,15 @@
 import { randomBytes } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
-import { currentUser } from '../auth/guard.ts';
-import type { AppContext } from '../context.ts';
-import { badRequest, HttpError, notFound } from '../http-errors.ts';
-import { bodySchema, codeParams } from '../validators.ts';
-import { mediaClock } from './advance.ts';
-import { roomNews } from './announce.ts';
-import { roomChannels } from './channel.ts';
-import { registerChat } from './chat-routes.ts';
-import { addQueueItem, setCurrent } from './media-store.ts';
-import { registerMedia } from './media-routes.ts';
-import { detectSourceType, parseWebLink } from './media-rules.ts';
-import { registerPeople } from './people-routes.ts';
-import { entrant, host, nameInRoom, pictureLink } from './room-access.ts';
+import { currentUser } from '../../users/index.ts';
+import type { AppContext } from '../../context.ts';
+import { badRequest, HttpError, notFound } from '../../http-errors.ts';
+import { bodySchema, codeParams } from '../../validators.ts';
+import { registerChat } from '../chat/routes.ts';
+import { addQueueItem, setCurrent } from '../media/store.ts';
+import { registerMedia } from '../media/routes.ts';
+import { detectSourceType, parseWebLink } from '../media/rules.ts';
+import { registerPeople } from '../people/routes.ts';
+import { entrant, host, nameInRoom, pictureLink } from './access.ts';
 import { checkDescription, checkRoomName, codeFromBytes, NEW_CODE_LENGTH, publicListing } from './rules.ts';
 import {
   createRoom,
@@ -26,8 +23,8 @@ import {
   setHost,
   setLocked,
 } from './store.ts';
-import { installAnswerDelays } from './test-routes.ts';
-import { NOTICES } from '../notices.ts';
+import type { RoomServices } from '../services.ts';
+import { NOTICES } from '../../notices.ts';
 
 // The room itself: listing, creating, reading, deleting, and what its host changes about it.
 
@@ -52,20 +49,17 @@ interface PublicQuery {
   offset: number;
 }
 
-export function registerRooms(app: FastifyInstance, ctx: AppContext): void {
+export function registerRooms(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const channels = roomChannels(ctx);
-  const news = roomNews(ctx);
-  const clock = mediaClock(ctx);
+  const { channels, news, clock } = services;
   const origin = () => ctx.origin;
-  if (ctx.settings.testSecret) installAnswerDelays(app, ctx);
 
   ctx.sockets.route('/zeyo-api/ws', 'required', (socket) =>
     channels.accept(socket, socket.url.searchParams.get('room_code')),
   );
-  registerPeople(app, ctx);
-  registerChat(app, ctx);
-  registerMedia(app, ctx);
+  registerPeople(app, ctx, services);
+  registerChat(app, ctx, services);
+  registerMedia(app, ctx, services);
   clock.planAll();
 
   app.get<{ Querystring: PublicQuery }>(

@@ -1,5 +1,5 @@
 import { createHmac } from 'node:crypto';
-import { checkDisplayName, type NameCheck } from '../validators.ts';
+import { checkDisplayName, type NameCheck } from '../../validators.ts';
 
 // Pure decisions about rooms: who may enter, see and use a room, which open rooms a caller is shown,
 // whether a playback change is taken, when a video has played to its end, and voice grants.

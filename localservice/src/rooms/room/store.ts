@@ -1,37 +1,12 @@
-import type { Db } from '../db/index.ts';
-import { notFound } from '../http-errors.ts';
-import { avatarUrl, type UserRow } from '../users/store.ts';
-import { currentItem, mediaJson } from './media-store.ts';
-import { linkFor } from './media-rules.ts';
+import type { Db } from '../../db/index.ts';
+import { notFound } from '../../http-errors.ts';
+import { avatarUrl, type UserRow } from '../../users/index.ts';
+import { currentItem, mediaJson } from '../media/store.ts';
+import { linkFor } from '../media/rules.ts';
 import type { Standing } from './rules.ts';
+import type { ParticipantRow, RoomRow } from './types.ts';
 
 // Rooms and the people in them, and the records as clients read them.
-
-export interface RoomRow {
-  code: string;
-  name: string;
-  host_id: string | null;
-  is_locked: number;
-  is_public: number;
-  /** The current video's title, link and picture, kept in step with the playlist's current item. */
-  media_title: string | null;
-  thumbnail_url: string | null;
-  video_url: string | null;
-  playback_source: string;
-  description: string | null;
-  created_at: string;
-}
-
-export interface ParticipantRow {
-  user_id: string;
-  display_name: string | null;
-  user_name: string | null;
-  avatar_id: string | null;
-  joined_at: string;
-  can_seek: number;
-  can_pause: number;
-  can_change_video: number;
-}
 
 export function findRoom(db: Db, code: string): RoomRow | null {
   return (db.prepare('SELECT * FROM rooms WHERE code = ?').get(code) as RoomRow | undefined) ?? null;

@@ -1,11 +1,10 @@
 import type { FastifyInstance } from 'fastify';
-import type { AppContext } from '../context.ts';
-import { sleep } from '../faults/board.ts';
-import { badRequest, notFound } from '../http-errors.ts';
-import { getUser } from '../users/store.ts';
-import { bodySchema, codeParams, ROOM_CODE, roomCode, userIdField } from '../validators.ts';
-import { mediaClock } from './advance.ts';
-import { roomNews } from './announce.ts';
+import type { AppContext } from '../../context.ts';
+import { sleep } from '../../fault-board.ts';
+import { badRequest, notFound } from '../../http-errors.ts';
+import { getUser } from '../../users/index.ts';
+import { bodySchema, codeParams, ROOM_CODE, roomCode, userIdField } from '../../validators.ts';
+import type { RoomServices } from '../services.ts';
 import {
   addQueueItem,
   clearQueue,
@@ -13,14 +12,14 @@ import {
   playbackState,
   setCurrent,
   switchMedia,
-} from './media-store.ts';
+} from '../media/store.ts';
 import {
   detectSourceType,
   OWN_MEDIA_PREFIX,
   parseWebLink,
   SOURCE_TYPES,
   type SourceType,
-} from './media-rules.ts';
+} from '../media/rules.ts';
 import { findRoom, getRoom, upsertRoom } from './store.ts';
 
 // Rooms made to order for tests, the playlist moved on at will, and answers held back so that a
@@ -72,24 +71,11 @@ function testItem(b: ItemBody) {
   };
 }
 
-interface HeldAnswer {
-  prefix: string;
-  delayMs: number;
-  left: number | null;
-}
-
-const held = new WeakMap<AppContext, HeldAnswer[]>();
-const heldOf = (ctx: AppContext) => {
-  let list = held.get(ctx);
-  if (!list) held.set(ctx, (list = []));
-  return list;
-};
-
 /** Holds back the answers of room calls whose path starts with an armed prefix, after their work is done. */
-export function installAnswerDelays(app: FastifyInstance, ctx: AppContext): void {
+export function installAnswerDelays(app: FastifyInstance, _ctx: AppContext, services: RoomServices): void {
   app.addHook('onSend', async (req, _reply, payload) => {
-    const list = held.get(ctx);
-    if (!list?.length || req.url.startsWith('/zeyo-api/__test/')) return payload;
+    const list = services.heldAnswers;
+    if (!list.length || req.url.startsWith('/zeyo-api/__test/')) return payload;
     const i = list.findIndex((h) => req.url.startsWith(h.prefix));
     if (i < 0) return payload;
     const h = list[i];
@@ -99,7 +85,7 @@ export function installAnswerDelays(app: FastifyInstance, ctx: AppContext): void
   });
 }
 
-export function registerRoomTestRoutes(app: FastifyInstance, ctx: AppContext): void {
+export function registerRoomTestRoutes(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
 
   app.post<{ Body: RoomBody }>(
@@ -158,8 +144,8 @@ export function registerRoomTestRoutes(app: FastifyInstance, ctx: AppContext): v
         if (existed) switchMedia(db, code, current, false, ctx.now().getTime());
         else setCurrent(db, code, current);
       })();
-      if (existed && (video || b.queue)) roomNews(ctx).mediaSwitched(code);
-      mediaClock(ctx).plan(code);
+      if (existed && (video || b.queue)) services.news.mediaSwitched(code);
+      services.clock.plan(code);
       return { room_code: code };
     },
   );
@@ -169,7 +155,7 @@ export function registerRoomTestRoutes(app: FastifyInstance, ctx: AppContext): v
     { schema: { params: codeParams } },
     async (req) => {
       const code = getRoom(db, roomCode(req.params.code)).code;
-      const result = mediaClock(ctx).advance(code);
+      const result = services.clock.advance(code);
       const snapshot = playbackJson(
         playbackState(db, code, ctx.now().getTime()),
         getRoom(db, code),
@@ -195,13 +181,17 @@ export function registerRoomTestRoutes(app: FastifyInstance, ctx: AppContext): v
     },
     async (req, reply) => {
       const b = req.body;
-      heldOf(ctx).push({ prefix: `/zeyo-api/${b.path_prefix}`, delayMs: b.delay_ms, left: b.count ?? null });
+      services.heldAnswers.push({
+        prefix: `/zeyo-api/${b.path_prefix}`,
+        delayMs: b.delay_ms,
+        left: b.count ?? null,
+      });
       return reply.code(204).send();
     },
   );
 
   app.delete('/zeyo-api/__test/rooms/answer-delay', async (_req, reply) => {
-    heldOf(ctx).length = 0;
+    services.heldAnswers.length = 0;
     return reply.code(204).send();
   });
 }

@@ -1,7 +1,7 @@
-import type { AppContext } from '../context.ts';
-import { currentItem, playbackState, queueItem } from './media-store.ts';
-import type { PlaybackState } from './rules.ts';
-import { mergeSpans, playedSpan, type Span } from './watch-rules.ts';
+import type { AppContext } from '../../context.ts';
+import { currentItem, playbackState, queueItem } from '../media/store.ts';
+import type { PlaybackState } from '../room/rules.ts';
+import { mergeSpans, playedSpan, type Span } from './rules.ts';
 
 // What each viewer's socket saw of a room's videos: while a socket is in the room's audience and its
 // app is active, whatever the room plays counts as seen by its user. Kept in memory: sockets do not
@@ -29,14 +29,6 @@ export interface Forced {
   verdict: string;
   completion: number | null;
   largest_gap_seconds: number | null;
-}
-
-const perService = new WeakMap<AppContext, WatchLog>();
-
-export function watchLog(ctx: AppContext): WatchLog {
-  let log = perService.get(ctx);
-  if (!log) perService.set(ctx, (log = new WatchLog(ctx)));
-  return log;
 }
 
 export class WatchLog {

@@ -1,10 +1,10 @@
 import type { FastifyInstance } from 'fastify';
-import type { AppContext } from '../context.ts';
-import { HttpError, notFound } from '../http-errors.ts';
-import { bodySchema, codeParams, roomCode, userIdField } from '../validators.ts';
-import { currentItem } from './media-store.ts';
-import { findRoom } from './store.ts';
-import { watchLog } from './watch-log.ts';
+import type { AppContext } from '../../context.ts';
+import { HttpError, notFound } from '../../http-errors.ts';
+import { bodySchema, codeParams, roomCode, userIdField } from '../../validators.ts';
+import { currentItem } from '../media/store.ts';
+import { findRoom } from '../room/store.ts';
+import type { RoomServices } from '../services.ts';
 
 // What a user saw of a room's video, or the verdict they get on leaving, set by a test instead of
 // minutes of real watching.
@@ -22,8 +22,8 @@ interface VerdictBody {
   largest_gap_seconds?: number | null;
 }
 
-export function registerWatchTestRoutes(app: FastifyInstance, ctx: AppContext): void {
-  const log = watchLog(ctx);
+export function registerWatchTestRoutes(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
+  const log = services.watch;
   const room = (raw: string) => {
     const code = roomCode(raw);
     if (!findRoom(ctx.db, code)) throw notFound('Такой комнаты нет.');

@@ -1,0 +1,39 @@
+import { makeFilmMatcher, type Matcher } from './catalogue/matching.ts';
+import { makeRoomFilm, type RoomFilm } from './catalogue/room-film-routes.ts';
+import type { AppContext } from './context.ts';
+import { newEmbedSwitch, type EmbedSwitch } from './embed/state.ts';
+import { mayUseRoomNow } from './rooms/index.ts';
+import { makeRoomParts, type RoomServices } from './rooms/services.ts';
+import { newRelease, type Release } from './updates/release.ts';
+import { VoiceService } from './voice/index.ts';
+
+// The live parts of one running service, made once and handed to the features that use them:
+// each feature declares what it needs, and this is the one place that knows them all.
+
+export interface Services extends RoomServices {
+  matcher: Matcher;
+  roomFilm: RoomFilm;
+  embed: EmbedSwitch;
+  release: Release;
+  /** An account was banned, deleted or signed out everywhere. */
+  accountChanged(): void;
+}
+
+export function buildServices(ctx: AppContext): Services {
+  const rooms = makeRoomParts(ctx);
+  // Voice asks the rooms whether someone may be in one; it knows nothing else of them.
+  const voice = new VoiceService(ctx, (code, userId) => mayUseRoomNow(ctx.db, code, userId));
+  const matcher = makeFilmMatcher(ctx, rooms.news);
+  const roomFilm = makeRoomFilm(ctx, matcher);
+  return {
+    ...rooms,
+    voice,
+    matcher,
+    roomFilm,
+    filmOf: roomFilm,
+    heldAnswers: [],
+    embed: newEmbedSwitch(),
+    release: newRelease(),
+    accountChanged: () => voice.recheck(),
+  };
+}

@@ -1,0 +1,5 @@
+/** What the account routes are handed: whom to tell when an account's standing changes. */
+export interface UserServices {
+  /** An account was banned, deleted or signed out everywhere; live connections check it again. */
+  accountChanged(): void;
+}

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 (cd web && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn)
 if [[ -f localservice/package.json ]]; then
-  (cd localservice && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn)
+  (cd localservice && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn &&
+    npx depcruise src --config .dependency-cruiser.cjs --output-type err)
 fi
 # Scripts the shell injects into pages: linted with the interface's tools and its formatting rules.
 web/node_modules/.bin/eslint --max-warnings=0 --config src/lib/bridge/scripts/eslint.config.mjs src/lib/bridge/scripts

@@ -1,6 +1,4 @@
 // The update hand-over under Wine: a real ShellExecuteW start of the written installer, and its failures.
-#include "platform/windows/update_handover.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,9 +7,12 @@
 #include <sstream>
 
 #include "platform/windows/text.h"
+#include "updates/windows/installer_handover.h"
 
-namespace zeyo::platform::windows {
+namespace zeyo::updates {
 namespace {
+
+using platform::windows::executable_path;
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ TEST(UpdateHandOver, TheInstallerStartsPassivelyWithTheAppsArguments) {
   fs::remove(report);
   ASSERT_TRUE(SetEnvironmentVariableW(L"ZEYO_STUB_REPORT", report.wstring().c_str()));
 
-  const Status s = hand_over_update(updates::InstallerKind::exe, "Zeyo_0.1.52_x64-setup.exe", bytes,
+  const Status s = hand_over_update(InstallerKind::exe, "Zeyo_0.1.52_x64-setup.exe", bytes,
                                     {"--autostart", "zeyo://join?code=A B", "C:\\dir with space\\"});
   ASSERT_TRUE(s) << s.error();
   // The installer runs on its own; wait for what it saw.
@@ -46,14 +47,14 @@ TEST(UpdateHandOver, FailuresLeaveTheAppRunningWithTheirText) {
   struct Case {
     std::string file_name;
     std::string error_start;
-    updates::InstallerKind kind = updates::InstallerKind::exe;
+    InstallerKind kind = InstallerKind::exe;
   };
   const Case cases[] = {
       {"..\\evil.exe", "Invalid installer file name"},
       {"C:evil.exe", "Invalid installer file name"},
       {"broken-setup.exe", "ShellExecuteW failed with code "},
       {"zeyo-desktop_0.1.52_amd64.deb", "A Debian package cannot be installed on Windows",
-       updates::InstallerKind::deb},
+       InstallerKind::deb},
   };
   for (const auto& c : cases) {
     const Status s = hand_over_update(c.kind, c.file_name, not_a_program, {});
@@ -63,4 +64,4 @@ TEST(UpdateHandOver, FailuresLeaveTheAppRunningWithTheirText) {
 }
 
 }  // namespace
-}  // namespace zeyo::platform::windows
+}  // namespace zeyo::updates

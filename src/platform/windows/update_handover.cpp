@@ -19,10 +19,10 @@ std::vector<std::string> current_arguments() {
   return args;
 }
 
-Status hand_over_update(updates::InstallerKind kind, const std::string& file_name,
-                        std::span<const unsigned char> installer, const std::vector<std::string>& app_args) {
-  if (kind == updates::InstallerKind::deb) return error("A Debian package cannot be installed on Windows");
-  // The name comes from our own sanitiser; refuse anything that could still leave the folder.
+Status run_written_file(
+    const std::string& file_name, std::span<const unsigned char> installer,
+    const std::function<ShellStart(const std::string& path, const std::string& system_dir)>& start) {
+  // The name comes from the caller's sanitiser; refuse anything that could still leave the folder.
   if (file_name.empty() || file_name.find_first_of("\\/:") != std::string::npos || file_name[0] == '.')
     return error("Invalid installer file name");
   std::wstring temp(MAX_PATH + 1, L'\0');
@@ -47,7 +47,7 @@ Status hand_over_update(updates::InstallerKind kind, const std::string& file_nam
   std::wstring system(MAX_PATH + 1, L'\0');
   const UINT sys_len = GetSystemDirectoryW(system.data(), static_cast<UINT>(system.size()));
   system.resize(sys_len);
-  const auto launch = updates::passive_launch(kind, narrow(path), narrow(system), app_args);
+  const ShellStart launch = start(narrow(path), narrow(system));
   const auto code = reinterpret_cast<INT_PTR>(ShellExecuteW(
       nullptr, L"open", widen(launch.program).c_str(), widen(launch.parameters).c_str(), nullptr, SW_SHOW));
   if (code <= 32) return error("ShellExecuteW failed with code " + std::to_string(code));

@@ -3,6 +3,7 @@
 import {
   forwardRef,
   useCallback,
+  useEffect,
   useImperativeHandle,
   useLayoutEffect,
   useMemo,
@@ -65,6 +66,20 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
   useLayoutEffect(() => {
     if (stick.current) toBottom();
   }, [view.chat]);
+  // Rows lay out only once seen, so a new row is taller than the list guessed when it scrolled; and
+  // the list shrinks under a reply bar or a typing line. Either way, at the bottom it stays there.
+  const rowsBox = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const list = box.current;
+    const rows = rowsBox.current;
+    if (!list || !rows || typeof ResizeObserver === 'undefined') return;
+    const follow = new ResizeObserver(() => {
+      if (stick.current) toBottom();
+    });
+    follow.observe(list);
+    follow.observe(rows);
+    return () => follow.disconnect();
+  }, []);
 
   const scrollToRow = useCallback((id: string) => {
     const el = box.current?.querySelector(`[data-message-id="${CSS.escape(id)}"]`);
@@ -117,47 +132,49 @@ export const ChatList = forwardRef<ChatListHandle, Props>(function ChatList(
         if (stick.current && drawn > page) setDrawn(page);
       }}
     >
-      {view.chat.length === 0 && <p className="chat-list__empty">Сообщений пока нет — напишите первым.</p>}
-      {from > 0 && (
-        <button type="button" className="chat-list__earlier" onClick={drawEarlier}>
-          Показать более ранние сообщения
-        </button>
-      )}
-      {view.chat.slice(from).map((row, at) => {
-        const i = from + at;
-        if (row.kind === 'poll') {
-          const poll = view.polls.get(row.pollId);
-          return poll ? (
-            <PollCard key={row.message.id} poll={poll} me={me} messageId={row.message.id} />
-          ) : null;
-        }
-        if (isSystemMessage(row.message)) {
+      <div className="chat-list__rows" ref={rowsBox}>
+        {view.chat.length === 0 && <p className="chat-list__empty">Сообщений пока нет — напишите первым.</p>}
+        {from > 0 && (
+          <button type="button" className="chat-list__earlier" onClick={drawEarlier}>
+            Показать более ранние сообщения
+          </button>
+        )}
+        {view.chat.slice(from).map((row, at) => {
+          const i = from + at;
+          if (row.kind === 'poll') {
+            const poll = view.polls.get(row.pollId);
+            return poll ? (
+              <PollCard key={row.message.id} poll={poll} me={me} messageId={row.message.id} />
+            ) : null;
+          }
+          if (isSystemMessage(row.message)) {
+            return (
+              <p key={row.message.id} className="chat-list__system" data-message-id={row.message.id}>
+                {mask(row.payload.text)}
+              </p>
+            );
+          }
+          const target = row.message.reply_to_id ? byId.get(row.message.reply_to_id) : undefined;
           return (
-            <p key={row.message.id} className="chat-list__system" data-message-id={row.message.id}>
-              {mask(row.payload.text)}
-            </p>
+            <MessageRow
+              key={row.message.id}
+              row={row}
+              place={places[i]}
+              me={me}
+              showAvatar={avatars}
+              showTime={times}
+              highlighted={highlight === row.message.id}
+              pills={reactionPills(view, row.message.id, me)}
+              quote={target ? replyPreview(target, view, me, mask) : null}
+              replyToId={target ? target.id : null}
+              mask={mask}
+              onReply={onReply}
+              onShowReplied={showReplied}
+              onMenu={openMenu}
+            />
           );
-        }
-        const target = row.message.reply_to_id ? byId.get(row.message.reply_to_id) : undefined;
-        return (
-          <MessageRow
-            key={row.message.id}
-            row={row}
-            place={places[i]}
-            me={me}
-            showAvatar={avatars}
-            showTime={times}
-            highlighted={highlight === row.message.id}
-            pills={reactionPills(view, row.message.id, me)}
-            quote={target ? replyPreview(target, view, me, mask) : null}
-            replyToId={target ? target.id : null}
-            mask={mask}
-            onReply={onReply}
-            onShowReplied={showReplied}
-            onMenu={openMenu}
-          />
-        );
-      })}
+        })}
+      </div>
       {menu && (
         <MessageMenu
           at={menu}

@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../localservice"
 npx tsc -p .
-node --import tsx --test --test-concurrency=1 --test-reporter=spec test/*.test.ts
+node --import tsx --test --test-concurrency=1 --test-reporter=spec test/*/*.test.ts

@@ -1,3 +1,4 @@
+// Shared test helpers: a service on a temporary data file, calls, sign-in and test switches.
 import { randomBytes } from 'node:crypto';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';

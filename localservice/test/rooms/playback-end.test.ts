@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { People } from './rooms-support.ts';
+import { People } from './support.ts';
 
 // The end of a video as the playback calls see it, once a player has told its length.
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { checkDisplayName } from '../src/validators.ts';
+import { checkDisplayName } from '../../src/validators.ts';
 import {
   api,
   call,
@@ -12,7 +12,7 @@ import {
   signIn,
   startTestService,
   type TestService,
-} from './helpers.ts';
+} from '../helpers.ts';
 
 // Display names are shown to everyone else in a room or a profile: they must look like what they are.
 

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { openDatabase } from '../src/db/index.ts';
-import { recentMessages } from '../src/rooms/chat/store.ts';
-import { addQueueItem, playbackState, savePlayback, switchMedia } from '../src/rooms/media/store.ts';
-import { DEMO_ROOM, seedDemoWorld } from '../src/seed.ts';
+import { openDatabase } from '../../src/db/index.ts';
+import { recentMessages } from '../../src/rooms/chat/store.ts';
+import { addQueueItem, playbackState, savePlayback, switchMedia } from '../../src/rooms/media/store.ts';
+import { DEMO_ROOM, seedDemoWorld } from '../../src/seed.ts';
 
 // The demo room a first run opens: playing, with people and a few words in its chat.
 

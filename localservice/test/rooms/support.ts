@@ -1,5 +1,5 @@
 import { WebSocket } from 'ws';
-import { createUser } from '../src/users/store.ts';
+import { createUser } from '../../src/users/store.ts';
 import {
   api,
   APP_ORIGIN,
@@ -9,7 +9,7 @@ import {
   startTestService,
   type Answer,
   type TestService,
-} from './helpers.ts';
+} from '../helpers.ts';
 
 // What the room suites share: signed-in demo people, their calls, and a room socket that records
 // every frame it gets.

@@ -4,11 +4,11 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { cardLines, wrapText } from '../src/evenings/rules.ts';
-import { judgeWatch, summarise, type Span } from '../src/rooms/watch/rules.ts';
-import { createUser } from '../src/users/store.ts';
-import { api, call, control, signIn, startTestService, type TestService } from './helpers.ts';
-import { Client, PEOPLE, settle, type Person } from './rooms-support.ts';
+import { cardLines, wrapText } from '../../src/evenings/rules.ts';
+import { judgeWatch, summarise, type Span } from '../../src/rooms/watch/rules.ts';
+import { createUser } from '../../src/users/store.ts';
+import { api, call, control, signIn, startTestService, type TestService } from '../helpers.ts';
+import { Client, PEOPLE, settle, type Person } from '../rooms/support.ts';
 
 // The watch question's verdict from what each viewer's socket saw, watched marks, evenings and the
 // evening's card.

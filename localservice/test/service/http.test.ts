@@ -1,3 +1,4 @@
+// What every call shares: CORS, socket upgrades, paths aimed around the checks, bad input, pages and test switches.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { WebSocket } from 'ws';
@@ -11,7 +12,7 @@ import {
   signIn,
   startTestService,
   type TestService,
-} from './helpers.ts';
+} from '../helpers.ts';
 
 let svc: TestService;
 before(async () => {

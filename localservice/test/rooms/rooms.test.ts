@@ -1,7 +1,8 @@
+// Rooms over HTTP and the room channel: reading, joining and the socket's first frames.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { api, call, control, signIn, startTestService, type TestService } from './helpers.ts';
-import { Client } from './rooms-support.ts';
+import { api, call, control, signIn, startTestService, type TestService } from '../helpers.ts';
+import { Client } from './support.ts';
 
 let svc: TestService;
 const tokens: Record<string, string> = {};

@@ -3,9 +3,9 @@ import { randomBytes } from 'node:crypto';
 import net from 'node:net';
 import { after, before, describe, it } from 'node:test';
 import { WebSocket } from 'ws';
-import { startLocalService, type LocalService } from '../test-support/start.ts';
-import { signInAs, testRoute } from '../test-support/session.ts';
-import { api, call, startTestService, type TestService } from './helpers.ts';
+import { startLocalService, type LocalService } from '../../test-support/start.ts';
+import { signInAs, testRoute } from '../../test-support/session.ts';
+import { api, call, startTestService, type TestService } from '../helpers.ts';
 
 // What a hostile or broken client can do to the socket hub: malformed frames, silence, floods.
 

@@ -1,10 +1,11 @@
+// Pure catalogue rules: matching a video title to a film, and the catalogue's own data.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
-import { drawPicture } from '../src/catalogue/pictures.ts';
-import { PERSONS } from '../src/catalogue/persons.ts';
-import { personJson } from '../src/catalogue/records.ts';
-import { matchVideoTitle, pictureOf } from '../src/catalogue/rules.ts';
-import { TITLES, titleKey } from '../src/catalogue/titles.ts';
+import { drawPicture } from '../../src/catalogue/pictures.ts';
+import { PERSONS } from '../../src/catalogue/persons.ts';
+import { personJson } from '../../src/catalogue/records.ts';
+import { matchVideoTitle, pictureOf } from '../../src/catalogue/rules.ts';
+import { TITLES, titleKey } from '../../src/catalogue/titles.ts';
 
 describe('matching a video title to a film', () => {
   it('finds the longest whole-word title, with the year agreeing and series preferred for episodes', () => {

@@ -3,8 +3,8 @@ import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { api, call, control } from './helpers.ts';
-import { People, settle } from './rooms-support.ts';
+import { api, call, control } from '../helpers.ts';
+import { People, settle } from '../rooms/support.ts';
 
 // The film catalogue over real HTTP: search, registering films, ratings, pictures, and the film of a room.
 

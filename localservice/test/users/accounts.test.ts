@@ -1,6 +1,7 @@
+// Accounts over HTTP: tokens and bans, and the profile.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { api, call, control, hasCyrillic, signIn, startTestService, type TestService } from './helpers.ts';
+import { api, call, control, hasCyrillic, signIn, startTestService, type TestService } from '../helpers.ts';
 
 let svc: TestService;
 before(async () => {
@@ -15,7 +16,7 @@ const PNG_1PX = Buffer.from(
 
 /** A fresh account made on the identity page, signed in: unfinished profile. */
 async function newAccount(name: string) {
-  const { createUser } = await import('../src/users/store.ts');
+  const { createUser } = await import('../../src/users/store.ts');
   const user = createUser(svc.ctx.db, { name, email: null, now: new Date() });
   return (await signIn(svc, user.id)).access_token;
 }

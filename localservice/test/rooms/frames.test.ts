@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { control } from './helpers.ts';
-import { Client, People, settle, type Frame, type Person } from './rooms-support.ts';
+import { control } from '../helpers.ts';
+import { Client, People, settle, type Frame, type Person } from './support.ts';
 
 // Every frame of the room channel: sent when it should be, and only to those it concerns.
 

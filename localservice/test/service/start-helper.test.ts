@@ -1,9 +1,10 @@
+// The test start helper runs the service as `npm start` does, with test switches.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { it } from 'node:test';
-import { startLocalService } from '../test-support/start.ts';
-import { api, call, control } from './helpers.ts';
+import { startLocalService } from '../../test-support/start.ts';
+import { api, call, control } from '../helpers.ts';
 
 it('starts `npm start` as a process on a free port with test switches, and cleans up', async () => {
   const svc = await startLocalService();

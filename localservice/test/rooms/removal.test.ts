@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { People } from './rooms-support.ts';
+import { People } from './support.ts';
 
 // Someone the host removes from a room keeps nothing of it: no voice token, no posting, no reading.
 

@@ -1,6 +1,7 @@
+// The player page: which provider addresses it takes, the clip that stands in, and the page itself.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { BAD_PROVIDER, BAD_QUERY, BAD_SRC, checkEmbed, clipFor, EMBED_CLIPS } from '../src/embed/rules.ts';
+import { BAD_PROVIDER, BAD_QUERY, BAD_SRC, checkEmbed, clipFor, EMBED_CLIPS } from '../../src/embed/rules.ts';
 import {
   APP_ORIGIN,
   call,
@@ -9,7 +10,7 @@ import {
   hasCyrillic,
   startTestService,
   type TestService,
-} from './helpers.ts';
+} from '../helpers.ts';
 
 const VK = 'https://vk.com/video_ext.php?oid=-22822305&id=456239018&hd=2&js_api=1&hash=ab_C-9';
 const RUTUBE = 'https://rutube.ru/play/embed/c6cc4d620b1d4338901770a44b3e82f4/';

@@ -5,9 +5,9 @@ import {
   checkWirePayload,
   MARKER as M,
   readWirePayload,
-} from '../src/rooms/chat/rules.ts';
-import { api, call, hasCyrillic } from './helpers.ts';
-import { People, settle } from './rooms-support.ts';
+} from '../../src/rooms/chat/rules.ts';
+import { api, call, hasCyrillic } from '../helpers.ts';
+import { People, settle } from './support.ts';
 
 // Structured room messages as clients write them: anything that claims a kind but does not hold
 // its fields is refused before it reaches every client in the room.

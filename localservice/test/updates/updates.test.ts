@@ -1,7 +1,8 @@
+// The update feed and installer files, default and put in place by tests.
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { after, before, describe, it } from 'node:test';
-import { api, call, startTestService, type TestService } from './helpers.ts';
+import { api, call, startTestService, type TestService } from '../helpers.ts';
 
 let svc: TestService;
 before(async () => {

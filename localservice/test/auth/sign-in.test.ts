@@ -1,3 +1,4 @@
+// Signing in: desktop with a proof key, the browser, accounts made on the identity page, expiry.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import {
@@ -11,7 +12,7 @@ import {
   startTestService,
   ticketFromPage,
   type TestService,
-} from './helpers.ts';
+} from '../helpers.ts';
 
 let svc: TestService;
 before(async () => {

@@ -18,15 +18,20 @@ import { after, before, describe, it } from 'node:test';
 import { gzipSync } from 'node:zlib';
 import { RtpHeader, RtpPacket } from 'werift';
 import WebSocket from 'ws';
-import { voiceToken } from '../src/rooms/room/rules.ts';
-import { keepSectionsOpen } from '../src/voice/media.ts';
-import { VoiceRoom, type Participant } from '../src/voice/room.ts';
-import { sha256Hex } from '../src/auth/rules.ts';
-import { decodeRequest, encodeResponse, readJoinQuery, type ResponseMessage } from '../src/voice/signal.ts';
-import { HOLD_MS, SpeakerMeter } from '../src/voice/speakers.ts';
-import { checkVoiceToken, newVoiceKeys } from '../src/voice/tokens.ts';
-import { api, APP_ORIGIN, call, control } from './helpers.ts';
-import { People, type Person } from './rooms-support.ts';
+import { voiceToken } from '../../src/rooms/room/rules.ts';
+import { keepSectionsOpen } from '../../src/voice/media.ts';
+import { VoiceRoom, type Participant } from '../../src/voice/room.ts';
+import { sha256Hex } from '../../src/auth/rules.ts';
+import {
+  decodeRequest,
+  encodeResponse,
+  readJoinQuery,
+  type ResponseMessage,
+} from '../../src/voice/signal.ts';
+import { HOLD_MS, SpeakerMeter } from '../../src/voice/speakers.ts';
+import { checkVoiceToken, newVoiceKeys } from '../../src/voice/tokens.ts';
+import { api, APP_ORIGIN, call, control } from '../helpers.ts';
+import { People, type Person } from '../rooms/support.ts';
 
 // The voice server's own checks and wire, without a browser: tokens, frames, sections, speakers,
 // and the signalling socket as a client library would open it.

@@ -1,3 +1,4 @@
+// Pure playback rules: who may change playback, stale bases and where the room is now.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import {
@@ -7,7 +8,7 @@ import {
   STALE_BASE,
   type PlaybackRights,
   type PlaybackState,
-} from '../src/rooms/room/rules.ts';
+} from '../../src/rooms/room/rules.ts';
 
 const NOW = 1_000_000;
 // Paused at 60 s, and the same state playing since 10 s ago (so it is at 70 s now).

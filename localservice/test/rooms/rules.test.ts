@@ -1,3 +1,4 @@
+// Pure room rules: video links, playlist order, a video's end, entering a room, and chat.
 import assert from 'node:assert/strict';
 import { createHmac } from 'node:crypto';
 import { describe, it } from 'node:test';
@@ -11,8 +12,8 @@ import {
   ONLY_CREATOR_CLOSES,
   ONLY_HOST_COUNTDOWN,
   ONLY_HOST_POLLS,
-} from '../src/rooms/chat/rules.ts';
-import { detectSourceType, linkFor, nextItem, parseWebLink, reorder } from '../src/rooms/media/rules.ts';
+} from '../../src/rooms/chat/rules.ts';
+import { detectSourceType, linkFor, nextItem, parseWebLink, reorder } from '../../src/rooms/media/rules.ts';
 import {
   advanceDueAt,
   checkDescription,
@@ -23,7 +24,7 @@ import {
   ROOM_LOCKED,
   voiceToken,
   type PlaybackState,
-} from '../src/rooms/room/rules.ts';
+} from '../../src/rooms/room/rules.ts';
 
 describe('video links', () => {
   it('tells the source by the host the link points at', () => {

@@ -1,3 +1,4 @@
+// The clip route: byte ranges, the generated clips, and names that must stay inside the folder.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
@@ -13,8 +14,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { CLIPS, mediaRoot, parseRange, type RangeAnswer } from '../src/media/clips.ts';
-import { hasCyrillic, startTestService, type TestService } from './helpers.ts';
+import { CLIPS, mediaRoot, parseRange, type RangeAnswer } from '../../src/media/clips.ts';
+import { hasCyrillic, startTestService, type TestService } from '../helpers.ts';
 
 describe('parseRange', () => {
   const whole: RangeAnswer = { kind: 'whole' };

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { control, hasCyrillic } from './helpers.ts';
-import { Client, People, type Person } from './rooms-support.ts';
+import { control, hasCyrillic } from '../helpers.ts';
+import { Client, People, type Person } from './support.ts';
 
 // Every room call, walked as tables: who calls what with which body, and what comes back. Rows run
 // in order; `{name}` in a path or body stands for a value an earlier row kept in the scene.

@@ -1,6 +1,7 @@
+// Invitation previews, meeting links and invitation reports.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { api, call, control, hasCyrillic, signIn, startTestService, type TestService } from './helpers.ts';
+import { api, call, control, hasCyrillic, signIn, startTestService, type TestService } from '../helpers.ts';
 
 let svc: TestService;
 before(async () => {

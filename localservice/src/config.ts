@@ -1,3 +1,4 @@
+// Settings of a run: config/service.json, the version file and the environment variables.
 import { readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';

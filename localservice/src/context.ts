@@ -1,3 +1,4 @@
+// The running service's data, settings and sockets, as every route module is handed them.
 import type { Settings } from './config.ts';
 import type { Db } from './db/index.ts';
 import type { FaultBoard } from './fault-board.ts';

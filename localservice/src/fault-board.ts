@@ -1,3 +1,4 @@
+// Fault switches every request and socket upgrade passes: fail, delay or cut on demand.
 /** Test-only switches that make chosen paths fail or lag. */
 export interface Fault {
   prefix: string;

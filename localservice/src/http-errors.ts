@@ -1,3 +1,4 @@
+// Errors as answers: a status with a Russian detail, and the one handler that sends them.
 import type { FastifyError, FastifyInstance } from 'fastify';
 
 /** An answer with a status and a `detail` (a Russian sentence, or a coded object). */

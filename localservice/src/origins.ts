@@ -1,3 +1,4 @@
+// Which hosts and origins may reach the service, for HTTP and socket upgrades alike.
 import type { IncomingHttpHeaders } from 'node:http';
 import path from 'node:path';
 

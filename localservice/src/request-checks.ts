@@ -1,3 +1,4 @@
+// Checks before anything else: our own Host names only, and a path that decodes.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from './context.ts';
 import { badRequest, HttpError } from './http-errors.ts';

@@ -1,3 +1,4 @@
+// The service put together: shared checks, the live services, and the features from one list.
 import { Ajv } from 'ajv';
 import Fastify, { type FastifyInstance, type FastifyReply } from 'fastify';
 import type { AddressInfo } from 'node:net';

@@ -1,3 +1,4 @@
+// WebSocket endpoints by path, with the same host, origin, fault and sign-in checks as HTTP and a flood limit.
 import type { IncomingMessage, Server } from 'node:http';
 import { performance } from 'node:perf_hooks';
 import type { Duplex } from 'node:stream';

@@ -1,3 +1,4 @@
+// The sign-in check in front of every API route and socket: token to user, bans refused.
 import type { FastifyInstance } from 'fastify';
 import type { AuthMode } from '../auth-mode.ts';
 import type { AppContext } from '../context.ts';

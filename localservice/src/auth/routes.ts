@@ -1,3 +1,4 @@
+// Signing in: the app's PKCE flow, the ticket exchange and the local identity page's forms.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';

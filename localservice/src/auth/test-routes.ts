@@ -1,3 +1,4 @@
+// Test switches of sign-in: signing an account out everywhere on demand.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { notFound } from '../http-errors.ts';

@@ -1,3 +1,4 @@
+// Test switches of the catalogue: how long matching a room's video to a film takes.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';

@@ -1,3 +1,4 @@
+// The SQLite data file: opening it in WAL mode and bringing its schema up to date.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import Database from 'better-sqlite3';

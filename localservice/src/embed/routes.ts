@@ -1,3 +1,4 @@
+// The player page that stands in for providers' embedded players.
 import { randomBytes } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';

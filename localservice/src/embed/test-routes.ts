@@ -1,3 +1,4 @@
+// Test switches of the player page: provider errors, a bridge that never readies, slow readiness.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';

@@ -1,3 +1,4 @@
+// Test switches of evenings: an evening made to order.
 import { randomUUID } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';

@@ -1,3 +1,4 @@
+// Test switches that arm the fault board and cut live sockets.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest } from '../http-errors.ts';

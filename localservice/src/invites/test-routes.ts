@@ -1,3 +1,4 @@
+// Test switches of invitations: meeting links to a given room.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest } from '../http-errors.ts';

@@ -1,3 +1,4 @@
+// The test clips under /zeyo-media/, with byte ranges, and uploaded avatars.
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
 import { createReadStream } from 'node:fs';
 import { realpath, stat } from 'node:fs/promises';

@@ -1,3 +1,4 @@
+// What the update feed offers in this run: the feed and its files; tests replace it.
 /** How a file goes out: whole, or (for tests of bounded downloads) one byte every `intervalMs` for ever, or
  * an endless fast stream. */
 export type Serving = { mode: 'whole' } | { mode: 'trickle'; intervalMs: number } | { mode: 'endless' };

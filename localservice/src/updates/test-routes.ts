@@ -1,3 +1,4 @@
+// Test switches of updates: a release put in place, its files served whole, slowly or endlessly.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { bodySchema } from '../validators.ts';

@@ -1,3 +1,4 @@
+// Profile pictures: the upload size limit and decoding a data URL to an image.
 import { HttpError, badRequest } from '../http-errors.ts';
 
 export const AVATAR_MAX_BYTES = 4 * 1024 * 1024;

@@ -1,3 +1,4 @@
+// The signed-in user of a request, for routes that require one.
 import { HttpError } from '../http-errors.ts';
 import type { UserRow } from './store.ts';
 

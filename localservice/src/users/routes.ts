@@ -1,3 +1,4 @@
+// The account's own calls: profile, consent, tag checks and deleting the account.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { HttpError, badRequest, notFound } from '../http-errors.ts';

@@ -1,3 +1,4 @@
+// Pure rules of account fields: names, tags, e-mail and birth dates.
 import { checkDisplayName, foldLookAlikes, type NameCheck } from '../validators.ts';
 
 /** Field rules shared by sign-up on the identity page and the profile calls. */

@@ -1,3 +1,4 @@
+// All the SQL of accounts: users, tags, bans and consent.
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../db/index.ts';
 import { tagKey } from './rules.ts';

@@ -1,3 +1,4 @@
+// Test switches of accounts: bans on demand.
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';

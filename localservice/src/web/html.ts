@@ -1,3 +1,4 @@
+// The frame and escaping of the service's own small HTML pages.
 /** Escapes text for HTML element content and quoted attribute values. */
 export const esc = (s: string): string =>
   s.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);

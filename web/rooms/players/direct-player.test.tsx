@@ -27,7 +27,9 @@ class FakeVideo extends EventTarget {
   play() {
     return this.playAnswer();
   }
-  pause() {}
+  pause() {
+    this.paused = true;
+  }
   load() {
     this.loads++;
   }
@@ -64,6 +66,7 @@ type Step =
   | { seeking: number }
   /** The element lands at t. */
   | { seeked: number }
+  /** The element plays or pauses (by itself, by a command or by the viewer) and says so. */
   | { fire: 'play' | 'pause' };
 
 function run(steps: Step[]) {
@@ -82,13 +85,18 @@ function run(steps: Step[]) {
       s.video.currentTime = step.seeked;
       s.video.seeking = false;
       s.video.fire('seeked');
-    } else s.video.fire(step.fire);
+    } else {
+      s.video.paused = step.fire === 'pause';
+      s.video.fire(step.fire);
+    }
   }
   return s.events.filter((e) => e.type === 'event').map((e) => `${e.name}:${e.origin}`);
 }
 
 describe('DirectPlayback attribution', () => {
   const seek50: Step = { send: { cmd: 'seek', t: 50 } };
+  /** The room's pause applied and landed. */
+  const pausedAt: Step[] = [{ send: { cmd: 'applystate', t: 0, playing: false } }, { fire: 'pause' }];
   const cases: [string, Step[], string[]][] = [
     [
       'play inside its window',
@@ -141,9 +149,59 @@ describe('DirectPlayback attribution', () => {
       ['seeked:remote'],
     ],
     ['seeked with no seeking, far from the command', [seek50, { seeked: 70 }], ['seeked:user']],
+    [
+      'one seek said twice by the element',
+      [seek50, { seeking: 50 }, { seeking: 50 }, { seeked: 50 }],
+      ['seeked:remote'],
+    ],
+    // WebKitGTK: the element plays again by itself some 150 ms after an applied pause landed.
+    [
+      "a play just after an applied pause landed is the engine's",
+      [...pausedAt, { wait: 150 }, { fire: 'play' }],
+      ['pause:remote', 'play:auto'],
+    ],
+    [
+      "a play once the applied pause settled is the viewer's",
+      [...pausedAt, { wait: 1100 }, { fire: 'play' }],
+      ['pause:remote', 'play:user'],
+    ],
+    [
+      'paused, then a commanded seek lands, then a stray play',
+      [...pausedAt, { wait: 2000 }, seek50, { seeking: 50 }, { seeked: 50 }, { wait: 300 }, { fire: 'play' }],
+      ['pause:remote', 'seeked:remote', 'play:auto'],
+    ],
+    [
+      'a stray play while the commanded seek buffers',
+      [...pausedAt, { wait: 2000 }, seek50, { seeking: 50 }, { wait: 3000 }, { fire: 'play' }],
+      ['pause:remote', 'play:auto'],
+    ],
+    [
+      "a play during the viewer's own seek is the viewer's",
+      [...pausedAt, { wait: 2000 }, { seeking: 30 }, { fire: 'play' }],
+      ['pause:remote', 'play:user'],
+    ],
+    [
+      "a pause just after an applied play landed is the engine's",
+      [{ send: { cmd: 'play' } }, { fire: 'play' }, { wait: 200 }, { fire: 'pause' }],
+      ['play:remote', 'pause:auto'],
+    ],
   ];
   it.each(cases)('%s', (_name, steps, want) => {
     expect(run(steps)).toEqual(want);
+  });
+
+  it("an element that plays by itself after an applied pause is paused again, told as nobody's act", () => {
+    const s = setup();
+    s.video.paused = false;
+    s.player.send({ cmd: 'applystate', t: 0, playing: false });
+    s.video.fire('pause');
+    vi.advanceTimersByTime(150);
+    s.video.paused = false;
+    s.video.fire('play');
+    expect(s.video.paused).toBe(true);
+    s.video.fire('pause');
+    const told = s.events.map((e) => `${e.name}:${e.origin}:${e.playing}`);
+    expect(told).toEqual(['pause:remote:false', 'play:auto:true', 'pause:remote:false']);
   });
 
   it('a pause after the end is not reported', () => {

@@ -12,6 +12,8 @@ export const STATE_REPORT_MS = 400;
 const SEEK_LANDING_S = 10;
 /** While a seek starts, a position this close to the commanded one is that seek; another is the viewer's. */
 const SEEK_START_S = 0.5;
+/** After a command lands, a flip of the play state against it is the engine's for this long. */
+export const SETTLE_MS = 1000;
 /** `applystate` moves the position only when it is off by more than this. */
 const APPLY_TOLERANCE_S = 0.8;
 /** Play rates taken from the host; anything else is refused. */
@@ -55,6 +57,10 @@ export class DirectPlayback implements PlayerHandle {
   private seekTarget = 0;
   /** Whether the seek under way (between `seeking` and `seeked`) is the commanded one. */
   private seekInFlight: 'remote' | 'user' | null = null;
+  /** The play state the player was last told to be in (by a command or the viewer's own act). */
+  private told: boolean | null = null;
+  /** Until when the last command that landed is settling; see `stray`. */
+  private settleUntil = 0;
   private lastStateAt = -Infinity;
   /** The position of the last report of any kind. */
   private lastStateT = 0;
@@ -85,15 +91,17 @@ export class DirectPlayback implements PlayerHandle {
       this.report('state', 'state', 'auto');
     });
     this.listen('durationchange', () => this.report('state', 'state', 'auto'));
-    this.listen('play', () => this.report('event', 'play', this.takeWindow('play')));
+    this.listen('play', () => this.playState('play'));
     this.listen('pause', () => {
       if (this.video.ended) return;
-      this.report('event', 'pause', this.takeWindow('pause'));
+      this.playState('pause');
     });
     this.listen('seeking', () => {
-      const commanded =
-        this.windowOpen(this.seekUntil) && Math.abs(this.position() - this.seekTarget) <= SEEK_START_S;
+      const atTarget = Math.abs(this.position() - this.seekTarget) <= SEEK_START_S;
+      // WebKitGTK can say `seeking` twice for one seek: the repeat is still the command's.
+      const commanded = atTarget && (this.windowOpen(this.seekUntil) || this.seekInFlight === 'remote');
       if (commanded) this.seekUntil = 0;
+      else this.settleUntil = 0;
       this.seekInFlight = commanded ? 'remote' : 'user';
     });
     this.listen('seeked', () => {
@@ -107,6 +115,7 @@ export class DirectPlayback implements PlayerHandle {
         if (origin === 'remote') this.seekUntil = 0;
       }
       this.seekInFlight = null;
+      this.settleUntil = origin === 'remote' ? Date.now() + SETTLE_MS : 0;
       this.report('event', 'seeked', origin);
     });
     this.listen('ended', () => this.report('event', 'ended', 'auto'));
@@ -149,6 +158,7 @@ export class DirectPlayback implements PlayerHandle {
   }
 
   private play(): void {
+    this.told = true;
     if (!this.video.paused) return;
     this.playUntil = Date.now() + REMOTE_WINDOW_MS;
     let started: Promise<void> | undefined;
@@ -170,6 +180,7 @@ export class DirectPlayback implements PlayerHandle {
   }
 
   private pause(): void {
+    this.told = false;
     if (this.video.paused) return;
     this.pauseUntil = Date.now() + REMOTE_WINDOW_MS;
     this.video.pause();
@@ -206,6 +217,32 @@ export class DirectPlayback implements PlayerHandle {
 
   private windowOpen(until: number): boolean {
     return until > 0 && Date.now() <= until;
+  }
+
+  /**
+   * A play or pause event. Just after a command landed, or while a commanded seek runs, WebKitGTK's
+   * pipeline can flip the element out of the state it was told to be in (a `play` some 150 ms after an
+   * applied pause, with nobody calling play): no viewer's act, so it is reported as the engine's and
+   * the element is put back.
+   */
+  private playState(kind: 'play' | 'pause'): void {
+    const origin = this.takeWindow(kind);
+    const playing = kind === 'play';
+    if (origin === 'remote') this.settleUntil = Date.now() + SETTLE_MS;
+    else if (this.stray(playing)) {
+      this.report('event', kind, 'auto');
+      if (this.told) this.play();
+      else this.pause();
+      return;
+    } else this.told = playing;
+    this.report('event', kind, origin);
+  }
+
+  private stray(playing: boolean): boolean {
+    if (this.told === null || this.told === playing) return false;
+    return (
+      this.windowOpen(this.settleUntil) || this.seekInFlight === 'remote' || this.windowOpen(this.seekUntil)
+    );
   }
 
   /** The origin of a play or pause event; an open window is used up by it. */

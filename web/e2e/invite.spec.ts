@@ -26,11 +26,19 @@ test('an invitation address opened signed out shows the invitation and is consum
   await expect(page.locator('.frame-toolbar__title')).toHaveText('Пятничное кино');
   await expect.poll(() => page.evaluate(() => sessionStorage.getItem('zeyo.pendingJoin'))).toBeNull();
 
-  // Consumed: a reload brings the plain frame, and signing out shows the welcome again.
+  // A reload comes back through the room's own address, not through the invitation, which stays consumed;
+  // leaving for the settings asks first, and signing out shows the welcome again.
+  expect(new URL(page.url()).pathname).toBe('/room/ABC123');
   await page.reload();
-  await expect(page.getByRole('navigation', { name: 'Разделы' })).toBeVisible();
+  await expect(page.locator('.frame-toolbar__title')).toHaveText('Пятничное кино');
+  await expect.poll(() => page.evaluate(() => sessionStorage.getItem('zeyo.pendingJoin'))).toBeNull();
   await page.keyboard.press('Control+5');
+  await page
+    .getByRole('alertdialog', { name: 'Выйти из комнаты?' })
+    .getByRole('button', { name: 'Выйти' })
+    .click();
   await page.getByRole('button', { name: 'Выйти из аккаунта' }).click();
+  expect(new URL(page.url()).pathname).toBe('/app');
   await page.getByRole('alertdialog').getByRole('button', { name: 'Выйти' }).click();
   await expect(page.getByRole('heading', { name: 'Вход' })).toBeVisible();
   await expect(page.getByText('ВМЕСТЕ ИНТЕРЕСНЕЕ')).toBeVisible();

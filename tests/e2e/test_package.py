@@ -127,8 +127,11 @@ class Package(unittest.TestCase):
             wait_until(lambda: proc.poll() is not None or main_window_of(proc.pid), 60,
                        what=f"the {name} program shows its window")
             if proc.poll() is not None:
+                # Once seen in a full run only ("cannot open the display"): say how full the display was then.
+                clients = subprocess.run(["xlsclients", "-a"], capture_output=True, text=True).stdout.count("\n")
                 with open(os.path.join(homes, name, "stderr.log"), errors="replace") as f:
-                    self.fail(f"the {name} program ended with {proc.returncode}: {f.read()[-2000:]}")
+                    self.fail(f"the {name} program ended with {proc.returncode}: {f.read()[-2000:]}"
+                              f" (DISPLAY={os.environ.get('DISPLAY')}, {clients} X clients)")
             return proc
 
         # The development build follows the variable: its start-up update check reaches the listener.

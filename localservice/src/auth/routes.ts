@@ -2,13 +2,15 @@
 import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../context.ts';
 import { badRequest, notFound } from '../http-errors.ts';
-import { checkAccountName, cleanEmail, SIGN_UP_NAME_RULE } from '../users/index.ts';
 import {
+  checkAccountName,
+  cleanEmail,
   createUser,
   findUserByEmail,
   getUser,
   grantConsent,
   listAccounts,
+  SIGN_UP_NAME_RULE,
   userJson,
 } from '../users/index.ts';
 import { bodySchema } from '../validators.ts';

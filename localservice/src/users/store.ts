@@ -26,10 +26,6 @@ export function findUserByEmail(db: Db, email: string): UserRow | null {
   return (db.prepare('SELECT * FROM users WHERE email = ?').get(email) as UserRow | undefined) ?? null;
 }
 
-export function findUserByUsername(db: Db, username: string): UserRow | null {
-  return (db.prepare('SELECT * FROM users WHERE username = ?').get(username) as UserRow | undefined) ?? null;
-}
-
 /** Whoever holds a tag that reads the same as this one, look-alikes of other scripts folded. */
 export function findUserByTagKey(db: Db, tag: string): UserRow | null {
   const key = tagKey(tag);

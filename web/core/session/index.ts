@@ -17,6 +17,7 @@ export {
   type Provider,
 } from './oauth';
 export { SecureStore } from './secure-store';
+export { onAccountChange, createAccountChange, type AccountChange } from './account-change';
 export { placeholderUser, type User, type AuthResponse } from './user';
 export { SessionStage } from './stage';
 export { SignInScreen } from './sign-in-screen';

@@ -124,7 +124,7 @@ TEST_F(WindowSystemTest, WithoutAGpuPagesAreDrawnWithoutCompositingLayers) {
       return webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(w->web_view()));
     };
     EXPECT_EQ(policy() == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, !accelerated) << folder;
-    EXPECT_EQ(system_->draws_with_layers(), accelerated) << folder;
+    EXPECT_EQ(system_->drawing().draws_with_layers(), accelerated) << folder;
     // The page loads either way.
     EXPECT_EQ(page_eval(w->web_view(), "return document.title"), "\"Кинолад\"") << folder;
 
@@ -136,7 +136,7 @@ TEST_F(WindowSystemTest, WithoutAGpuPagesAreDrawnWithoutCompositingLayers) {
       const auto answer = zeyo::bridge::page_call(d, "main", "prepare_video_drawing");
       ASSERT_TRUE(answer.ok()) << answer.error();
       EXPECT_TRUE(answer->is_null());
-      EXPECT_TRUE(system_->draws_with_layers()) << folder;
+      EXPECT_TRUE(system_->drawing().draws_with_layers()) << folder;
       EXPECT_NE(policy(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) << folder;
     }
     EXPECT_EQ(page_eval(w->web_view(), "return document.title"), "\"Кинолад\"") << folder;

@@ -134,38 +134,27 @@ void LinuxWindow::emit(std::string_view event, std::string_view payload_json) {
   run_script(view_, script);
 }
 
-bool has_gpu_device(const std::string& dri_folder) {
-  GDir* dir = g_dir_open(dri_folder.c_str(), 0, nullptr);
-  if (!dir) return false;
-  bool found = false;
-  while (const gchar* name = g_dir_read_name(dir))
-    if (g_str_has_prefix(name, "renderD") || g_str_has_prefix(name, "card")) found = true;
-  g_dir_close(dir);
-  return found;
-}
-
 void add_video_drawing_command(zeyo::bridge::Dispatcher& d, LinuxWindowSystem& windows) {
   d.add_command("prepare_video_drawing",
                 [&windows](const zeyo::bridge::Sender&, zeyo::bridge::Json&, zeyo::bridge::Reply reply) {
-                  windows.draw_for_video();
+                  windows.drawing().draw_for_video();
                   reply(zeyo::bridge::Json());
                 });
 }
 
 // ---- LinuxWindowSystem ----------------------------------------------------------------------------------
 
-LinuxWindowSystem::LinuxWindowSystem(Options options) : options_(std::move(options)) {}
+LinuxWindowSystem::LinuxWindowSystem(Options options)
+    : options_(std::move(options)), drawing_(options_.dri_folder) {}
 
 Status LinuxWindowSystem::start() {
   if (context_) return Status::success();
   // Deferred to the first window, so a second copy that only hands over never touches the display.
   if (!gtk_init_check(nullptr, nullptr)) return error("cannot open the display");
-  // Read by the web processes when they start; a value the user set stays.
-  const bool gpu = has_gpu_device(options_.dri_folder);
-  if (!gpu) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-  // The legacy pipeline buffers files on disk, and a buffering report arriving after the download has
-  // completed leaves the video paused "for buffering" for good (seen on loopback: stuck on the first
-  // frame with the whole file in). The newer pipeline does not take that path.
+  // Read by the web processes when they start; a value the user set stays. The legacy pipeline buffers files
+  // on disk, and a buffering report arriving after the download has completed leaves the video paused "for
+  // buffering" for good (seen on loopback: stuck on the first frame with the whole file in). The newer
+  // pipeline does not take that path.
   g_setenv("WEBKIT_GST_USE_PLAYBIN3", "1", FALSE);
   data_manager_ = adopt(
       WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,  //
@@ -173,6 +162,7 @@ Status LinuxWindowSystem::start() {
                                                "base-cache-directory", options_.cache_dir.c_str(), nullptr)));
   context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
   settings_ = adopt(webkit_settings_new());
+  drawing_.choose(settings_.get());
 
   const std::string scheme(identity::kAppScheme);
   webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), on_scheme_request, this, nullptr);
@@ -185,13 +175,6 @@ Status LinuxWindowSystem::start() {
   webkit_settings_set_enable_webrtc(settings_.get(), TRUE);
   webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
   webkit_settings_set_enable_developer_extras(settings_.get(), options_.automation);
-  // Without a GPU, compositing layers are drawn by a software GL rasteriser on top of CPU painting: a
-  // backing store per layer and a GL context per process for nothing. Painting the page straight into
-  // one buffer looks the same and costs about 100 MB and two thirds of the idle CPU less — until a video
-  // is to play (draw_for_video).
-  if (!gpu)
-    webkit_settings_set_hardware_acceleration_policy(settings_.get(),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
@@ -199,17 +182,6 @@ Status LinuxWindowSystem::start() {
   }
   if (options_.assets) set_default_icon(*options_.assets);
   return Status::success();
-}
-
-void LinuxWindowSystem::draw_for_video() {
-  if (!draws_with_layers())
-    webkit_settings_set_hardware_acceleration_policy(settings_.get(),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-}
-
-bool LinuxWindowSystem::draws_with_layers() const {
-  return !settings_ || webkit_settings_get_hardware_acceleration_policy(settings_.get()) !=
-                           WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
 LinuxWindowSystem::~LinuxWindowSystem() {

@@ -13,19 +13,16 @@
 
 #include "assets/asset_table.h"
 #include "lib/bridge/dispatcher.h"
+#include "platform/linux/drawing_mode.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/web_view_host.h"
 #include "platform/window_system.h"
 
 namespace zeyo::linux_platform {
 
-// Whether the machine has a GPU the web view could draw with: a DRM device node in `dri_folder`. Without
-// one, GL is a software rasteriser, and drawing on the CPU directly costs far less memory there.
-bool has_gpu_device(const std::string& dri_folder = "/dev/dri");
-
 class LinuxWindowSystem;
 
-// prepare_video_drawing (no arguments): a page about to show a video; see LinuxWindowSystem::draw_for_video.
+// prepare_video_drawing (no arguments): a page about to show a video; see DrawingMode::draw_for_video.
 void add_video_drawing_command(zeyo::bridge::Dispatcher& d, LinuxWindowSystem& windows);
 
 class LinuxWindow : public platform::Window {
@@ -84,11 +81,8 @@ class LinuxWindowSystem : public platform::WindowSystem {
 
   // Null until the first window exists.
   WebKitWebContext* web_context() const { return context_.get(); }
-  // Without a GPU pages start drawn straight into one buffer, which costs far less; videos play reliably
-  // only through compositing layers, so a page about to show one asks for them. Nothing to do otherwise,
-  // and nothing after the first time: there is no way back that a playing video would survive.
-  void draw_for_video();
-  bool draws_with_layers() const;
+  // How every app view is drawn; chosen with the first window.
+  DrawingMode& drawing() { return drawing_; }
   WebKitWebsiteDataManager* data_manager() const { return data_manager_.get(); }
   LinuxWindow* find(std::string_view label);
 
@@ -108,6 +102,7 @@ class LinuxWindowSystem : public platform::WindowSystem {
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;
+  DrawingMode drawing_;
   std::map<std::string, std::unique_ptr<LinuxWindow>, std::less<>> windows_;
   std::vector<ViewExtension*> extensions_;
   std::vector<GtkWidget*> watched_;  // other windows whose closing ends the run

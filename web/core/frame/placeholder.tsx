@@ -1,5 +1,6 @@
 import { EmptyState, type EmptyPicture } from '../../kit/empty-state';
 import type { PageKind, SectionId } from '../navigation/pages';
+import { CardSlot } from './card-slot';
 import { roomPort } from './room-port';
 
 // What each not-yet-built screen will hold, said honestly.
@@ -58,7 +59,9 @@ export const SectionSoon = ({ id }: { id: SectionId }) => {
   const [what, picture] = SECTION_SOON[id];
   // The room error line (a meeting link being retried, a failed join) belongs on the rooms page.
   const error = roomPort().use((s) => (id === 'rooms' ? s.error : null));
-  return <SoonPlaceholder what={what} picture={picture} error={error} />;
+  const soon = <SoonPlaceholder what={what} picture={picture} error={error} />;
+  // Until the home section has an owner, the cards features put there stand in for the placeholder.
+  return id === 'home' ? <CardSlot place="home" fallback={soon} className="frame-cards" /> : soon;
 };
 
 export const PageSoon = ({ kind }: { kind: PageKind }) => {

@@ -4,6 +4,7 @@ import { Button } from '../../kit/button';
 import { askConfirm } from '../../kit/confirm-dialog';
 import { displayName } from '../../kit/format';
 import { Spinner } from '../../kit/spinner';
+import { CardSlot } from '../frame/card-slot';
 import { deleteAccount } from '../session/account';
 import { SessionStore } from '../session/session-store';
 import { Card } from './card';
@@ -116,6 +117,7 @@ export function AccountPage() {
     <div className="settings-page">
       <AccountCard />
       {DataCard && <DataCard />}
+      <CardSlot place="account" />
       <DangerZone />
       <SignOut />
     </div>

@@ -2,16 +2,23 @@
 // room screen fills its slot, and at start the channel learns about the network and the page's
 // visibility.
 import { onConnectivityRestored } from '../core/api';
-import { addFrameTask, FrameSlots, registerOverlay } from '../core/frame/frame-slots';
-import { provideRoomPort, type RoomPort, type RoomView } from '../core/frame/room-port';
-import { addStartTask } from '../core/frame/start';
-import { registerPageView, registerSectionView } from '../core/plug-in';
-import { registerSettingsPage } from '../core/settings/settings-pages';
+import {
+  addFrameTask,
+  addStartTask,
+  provideRoomPort,
+  registerOverlay,
+  registerPageView,
+  registerRoomScreen,
+  registerSectionView,
+  registerSettingsPage,
+  type RoomPort,
+  type RoomView,
+} from '../core/plug-in';
 import { lazyView } from '../kit/lazy-view';
 import { once } from '../kit/once';
 import { roomChannel, type RoomChannel } from './channel/room-channel';
 import { RoomStore, type RoomState, type RoomStoreApi } from './room-store';
-import { RoomScreenStore } from './screen/screen-store';
+import { RoomScreenStore } from './screen-store';
 import { RoomListStore } from './list/list-store';
 import { EveningCardDialog } from './evening/evening-card';
 import { flushWatchedWhileShown, WatchVerdictStore } from './leave/app-leave';
@@ -57,9 +64,7 @@ export function watchPage(channel: RoomChannel): void {
 export const register = once(() => {
   provideRoomPort(roomPortOf(RoomStore, (after) => void WatchVerdictStore.getState().leaveFlow(after)));
   // The screens load when first shown: the start (sign-in above all) never parses them.
-  FrameSlots.setState({
-    roomScreen: lazyView(() => import('./screen/room-screen').then((m) => m.RoomScreen)),
-  });
+  registerRoomScreen(lazyView(() => import('./screen/room-screen').then((m) => m.RoomScreen)));
   registerOverlay('watchQuestion', WatchQuestionDialog);
   registerOverlay('eveningCard', EveningCardDialog);
   addFrameTask(flushWatchedWhileShown);

@@ -2,7 +2,7 @@
 // say the video is not a film at all.
 import { useState } from 'react';
 import { Icon, IconButton } from '../../kit';
-import { FilmPicker } from '../../social/film-picker/film-picker';
+import { FilmPicker } from '../../social/film-picker';
 import { tmdbImageUrl } from '../../core/api';
 import { RoomStore } from '../room-store';
 import type { CurrentFilm } from '../types';

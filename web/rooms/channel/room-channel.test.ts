@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { decodeServerFrame, parseFrame } from './frames';
-import { FakeSocket } from './fake-socket';
+import { FakeSocket } from '../../kit/testing/fake-socket';
 import { RoomChannel, type ChannelStatus } from './room-channel';
 
 let sockets: FakeSocket[];

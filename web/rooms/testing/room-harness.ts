@@ -1,7 +1,7 @@
 // A room store on a fake service and hand-driven sockets, built afresh for every test.
 import { afterEach, beforeEach, vi } from 'vitest';
 import { SessionStore } from '../../core/session/session-store';
-import { FakeSocket } from '../channel/fake-socket';
+import { FakeSocket } from '../../kit/testing/fake-socket';
 import { RoomChannel } from '../channel/room-channel';
 import { ServerClock } from '../clock';
 import type { RoomApiLike } from '../room-state';

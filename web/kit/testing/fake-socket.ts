@@ -1,5 +1,5 @@
 // A socket the test drives by hand: opens, drops and receives when told, records what was sent.
-import type { SocketLike } from './room-channel';
+import type { SocketLike } from '../live-socket';
 
 export class FakeSocket implements SocketLike {
   readyState = 0;

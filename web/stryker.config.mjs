@@ -13,7 +13,7 @@ if (!existsSync(config)) symlinkSync(resolve(import.meta.dirname, '../config'), 
 export default {
   testRunner: 'vitest',
   vitest: { configFile: 'vite.config.ts', dir: 'rooms/chat' },
-  mutate: ['rooms/chat/codec.ts', 'rooms/chat/chat-view.ts', 'rooms/chat/emoji.ts'],
+  mutate: ['rooms/chat/codec.ts', 'rooms/chat/chat-view.ts', 'rooms/reactions/emoji.ts'],
   ignorePatterns: ['dist', 'e2e', 'test-results', 'playwright-report'],
   coverageAnalysis: 'perTest',
   reporters: ['clear-text', 'progress-append-only'],

@@ -8,8 +8,15 @@ import type { FrameOf, ServerFrameType } from './channel/frames';
 import type { ChannelStatus, RoomChannel } from './channel/room-channel';
 import type { ServerClock } from './clock';
 import type { Timers } from './timers';
-import type { Permissions } from './participants/participants-slice';
-import type { CurrentFilm, Participant, PlaybackState, QueueItem, Room, RoomMessage } from './types';
+import type {
+  CurrentFilm,
+  Participant,
+  Permissions,
+  PlaybackState,
+  QueueItem,
+  Room,
+  RoomMessage,
+} from './types';
 
 export interface RoomFields {
   room: Room | null;

@@ -37,6 +37,13 @@ export interface Participant {
   can_change_video: boolean;
 }
 
+/** The three rights the host gives a participant. */
+export interface Permissions {
+  can_seek: boolean;
+  can_pause: boolean;
+  can_change_video: boolean;
+}
+
 export interface PlaybackState {
   seq: number;
   media_epoch: number;

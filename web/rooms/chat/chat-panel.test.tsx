@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SessionStore } from '../../core/session/session-store';
 import { NotesPanel } from '../notes/notes-panel';
 import { RoomStore } from '../room-store';
-import { RoomScreenStore } from '../screen/screen-store';
+import { RoomScreenStore } from '../screen-store';
 import type { Room, RoomMessage } from '../types';
 import { ChatList } from './chat-list';
 import { ChatPanel, wantsSound } from './chat-panel';

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { RoomMessage } from '../types';
 import { chatView, createChatView, foldChat, reactionPills, type ChatView } from './chat-view';
 import { encoded, MARK as M, type PollEvent } from './codec';
-import { isEmojiOnly } from './emoji';
+import { isEmojiOnly } from '../reactions/emoji';
 
 let clock = 0;
 /** A message of `user` posted after the ones before it. */

@@ -2,7 +2,7 @@
 // history the same way, so the order is fixed here and nothing from another client is trusted.
 import type { RoomMessage } from '../types';
 import { decodeNote, parse, type ChatPayload } from './codec';
-import { isEmojiOnly, MESSAGE_REACTION_EMOJI, reactionEmoji } from './emoji';
+import { isEmojiOnly, MESSAGE_REACTION_EMOJI, reactionEmoji } from '../reactions/emoji';
 import { isEmojiMessage, isSystemMessage } from './message-type';
 
 export const MAX_POLL_OPTIONS = 6;

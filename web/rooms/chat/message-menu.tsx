@@ -4,7 +4,7 @@ import { createPortal } from 'react-dom';
 import { askConfirm, useEscape } from '../../kit';
 import { RoomStore } from '../room-store';
 import type { ChatRow } from './chat-view';
-import { MESSAGE_REACTION_EMOJI } from './emoji';
+import { MESSAGE_REACTION_EMOJI } from '../reactions/emoji';
 import { authorName } from './message-row';
 
 export interface MenuAt {

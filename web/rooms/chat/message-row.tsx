@@ -6,7 +6,7 @@ import { formatTime } from '../../kit/format';
 import { RoomStore } from '../room-store';
 import type { RoomMessage } from '../types';
 import type { ChatRow, ReactionPill } from './chat-view';
-import { MESSAGE_REACTION_EMOJI } from './emoji';
+import { MESSAGE_REACTION_EMOJI } from '../reactions/emoji';
 import type { ReplyPreview, RowPlace } from './panel-logic';
 import { momentLabel } from './panel-logic';
 

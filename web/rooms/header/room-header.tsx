@@ -6,7 +6,7 @@ import { SessionStore } from '../../core/session/session-store';
 import { askConfirm, Avatar, Icon, pluralRu, useShallow } from '../../kit';
 import { useCopy } from '../../kit/copy';
 import { RoomStore } from '../room-store';
-import { RoomScreenStore } from '../screen/screen-store';
+import { RoomScreenStore } from '../screen-store';
 import type { Participant } from '../types';
 import { FilmChip } from './film-chip';
 import { ReportMenu } from './report-menu';

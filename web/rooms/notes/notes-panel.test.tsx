@@ -5,7 +5,7 @@ import { encoded } from '../chat/codec';
 import { serverClock } from '../clock';
 import { RoomStore } from '../room-store';
 import type { PlaybackState, Room, RoomMessage } from '../types';
-import { RoomScreenStore } from '../screen/screen-store';
+import { RoomScreenStore } from '../screen-store';
 import { NotesPanel } from './notes-panel';
 
 const initial = RoomStore.getState();

@@ -8,7 +8,7 @@ import { roomChatView, type Note } from '../chat/chat-view';
 import { momentLabel } from '../chat/panel-logic';
 import { expectedPosition } from '../derived';
 import { RoomStore } from '../room-store';
-import { RoomScreenStore } from '../screen/screen-store';
+import { RoomScreenStore } from '../screen-store';
 import './notes.css';
 
 export const NOTE_MAX = 500;

@@ -6,13 +6,7 @@ import { displayName } from '../../kit/format';
 import { isSystemMessage } from '../chat/message-type';
 import { hostOperation, ROOM_CLOSED } from '../host-operation';
 import type { JoinScope, RoomFields, RoomSlice, SliceContext } from '../room-state';
-import type { Participant } from '../types';
-
-export interface Permissions {
-  can_seek: boolean;
-  can_pause: boolean;
-  can_change_video: boolean;
-}
+import type { Participant, Permissions } from '../types';
 
 export type Right = keyof Permissions;
 

@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { SessionStore } from '../../core/session/session-store';
 import { ConfirmDialog, IconButton, useEscape, useShallow } from '../../kit';
 import { RoomStore } from '../room-store';
-import { RoomScreenStore, type PeopleTab } from '../screen/screen-store';
+import { RoomScreenStore, type PeopleTab } from '../screen-store';
 import { HostBox } from './host-box';
 import { InviteTab } from './invite-tab';
 import { ParticipantRow } from './participant-row';

@@ -1,6 +1,5 @@
 // The participants list as the panel shows it: who comes first, and what the line under a name says.
-import type { Permissions } from '../participants/participants-slice';
-import type { Participant } from '../types';
+import type { Participant, Permissions } from '../types';
 
 /** The host first, then the user, then by when they joined (compared as text). */
 export function sortParticipants(list: readonly Participant[], ownerId: string, me: string | undefined) {

@@ -1,6 +1,6 @@
 // The reaction bar's pointer rules: a press marks an emoji, holding it starts a burst, moving while
 // bursting moves the burst, and a release near the bar without a burst is a tap.
-import { TIMED_REACTION_EMOJI } from '../chat/emoji';
+import { TIMED_REACTION_EMOJI } from './emoji';
 import type { TimerHandle, Timers } from '../timers';
 import { cellAt, HOLD_MS, type ReactionEngine } from './reaction-engine';
 

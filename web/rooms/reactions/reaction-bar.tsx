@@ -1,6 +1,6 @@
 // The bar of emoji to send over the video: a click sends one, holding sends a stream.
 import { useEffect, useMemo, useReducer, useRef } from 'react';
-import { TIMED_REACTION_EMOJI } from '../chat/emoji';
+import { TIMED_REACTION_EMOJI } from './emoji';
 import { pageTimers } from '../timers';
 import { createBarGesture } from './bar-gesture';
 import { reactionEngine } from './room-reactions';

@@ -3,7 +3,7 @@
 // Flights, combos and the rate limits outlive rooms; reactions waiting for their moment do not.
 import { defineStore, type Store } from '../../kit/store';
 import { parse } from '../chat/codec';
-import { reactionEmoji, TIMED_REACTION_EMOJI } from '../chat/emoji';
+import { reactionEmoji, TIMED_REACTION_EMOJI } from './emoji';
 import type { TimerHandle, Timers } from '../timers';
 import type { RoomMessage } from '../types';
 import { createTokenBucket } from './token-bucket';

@@ -1,7 +1,7 @@
 // "Что посмотрим?" beside the chat. The deck that fills it comes with the discover screens; until
 // then the panel says so instead of standing empty.
 import { EmptyState, IconButton, useEscape } from '../../kit';
-import { RoomScreenStore } from './screen-store';
+import { RoomScreenStore } from '../screen-store';
 
 export function DiscoverPanel() {
   const close = () => RoomScreenStore.getState().closePanel();

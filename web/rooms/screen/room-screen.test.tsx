@@ -4,7 +4,7 @@ import { stubService } from '../../core/test-support/service';
 import { RoomStore } from '../room-store';
 import type { Room } from '../types';
 import { RoomScreen } from './room-screen';
-import { RoomScreenStore } from './screen-store';
+import { RoomScreenStore } from '../screen-store';
 
 const initial = RoomStore.getState();
 const room = {

@@ -8,13 +8,13 @@ import { ChatPanel } from '../chat/chat-panel';
 import { RoomHeader } from '../header/room-header';
 import { NotesPanel } from '../notes/notes-panel';
 import { PeoplePanel } from '../people/people-panel';
-import { PlayerHost } from '../players/player-host';
+import { PlayerHost } from '../sync/player-host';
 import { PlaylistPanel } from '../playlist/playlist-panel';
 import { VoiceBar } from '../voice/voice-bar';
 import { ReactionLayer } from '../reactions/reaction-layer';
 import { DiscoverPanel } from './discover-panel';
 import { installScreenKeys } from './screen-keys';
-import { RoomScreenStore, type SidePanel } from './screen-store';
+import { RoomScreenStore, type SidePanel } from '../screen-store';
 import { RoomTiles } from './tiles';
 import './room-screen.css';
 

@@ -5,7 +5,7 @@ import { encoded } from '../chat/codec';
 import { serverClock } from '../clock';
 import { RoomStore } from '../room-store';
 import type { Room, RoomMessage } from '../types';
-import { RoomScreenStore } from './screen-store';
+import { RoomScreenStore } from '../screen-store';
 import { RoomTiles } from './tiles';
 
 const initial = RoomStore.getState();

@@ -5,7 +5,7 @@ import { Icon, type IconName } from '../../kit';
 import { useShallow } from '../../kit/store';
 import { RoomStore } from '../room-store';
 import { TimerMenu } from '../timer/timer-menu';
-import { RoomScreenStore } from './screen-store';
+import { RoomScreenStore } from '../screen-store';
 
 interface TileProps {
   icon: IconName;

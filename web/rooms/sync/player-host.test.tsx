@@ -4,11 +4,11 @@ import { serviceOrigin } from '../../core/config';
 import { fakeShell } from '../../core/test-support/fake-shell';
 import { serverClock } from '../clock';
 import { RoomStore } from '../room-store';
-import { NO_VIDEO } from '../sync/host-room';
+import { NO_VIDEO } from './host-room';
 import { state } from '../testing/room-harness';
 import type { Room } from '../types';
 import { PlayerHost } from './player-host';
-import { forgetVideoDrawing } from './video-drawing';
+import { forgetVideoDrawing } from '../players/video-drawing';
 
 const initial = RoomStore.getState();
 const room = { room_code: 'ROOM01', owner_id: 'host', video_url: null } as unknown as Room;

@@ -8,15 +8,15 @@ import { useShallow } from '../../kit/store';
 import { serverClock } from '../clock';
 import { roomMediaLink } from '../derived';
 import { RoomStore } from '../room-store';
-import { reportDuration } from '../sync/duration-report';
-import { createPlayerHostCore, type PlayerHostCore } from '../sync/host-core';
-import { choosePlayer, hostRoomOf, NO_VIDEO, playerKey, UNSUPPORTED } from '../sync/host-room';
-import { PlayerBar } from '../sync/player-bar';
+import { reportDuration } from './duration-report';
+import { createPlayerHostCore, type PlayerHostCore } from './host-core';
+import { choosePlayer, hostRoomOf, NO_VIDEO, playerKey, UNSUPPORTED } from './host-room';
+import { PlayerBar } from './player-bar';
 import { pageTimers } from '../timers';
-import { DirectPlayer } from './direct-player';
-import { OfficialPlayer } from './official-player';
-import type { PlayerEvent, PlayerHandle } from './types';
-import { prepareVideoDrawing } from './video-drawing';
+import { DirectPlayer } from '../players/direct-player';
+import { OfficialPlayer } from '../players/official-player';
+import type { PlayerEvent, PlayerHandle } from '../players/types';
+import { prepareVideoDrawing } from '../players/video-drawing';
 import './player-host.css';
 
 export function PlayerHost() {

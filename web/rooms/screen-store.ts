@@ -1,6 +1,6 @@
 // What the room screen shows around the player: cinema mode and the one side panel that is open.
 // Kept outside the components so the header, the tiles and the keys all move the same state.
-import { defineStore, type Store } from '../../kit/store';
+import { defineStore, type Store } from '../kit/store';
 
 export type PeopleTab = 'people' | 'invite';
 export type SidePanel = { kind: 'people'; tab: PeopleTab } | { kind: 'notes' } | { kind: 'discover' } | null;

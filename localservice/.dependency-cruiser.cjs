@@ -1,6 +1,6 @@
 // The stand-in's shape, checked by scripts/lint.sh: no cycles; shared modules know no feature; a
-// feature reaches another only through that feature's index.ts; only server.ts and the other
-// composition roots see every feature, and only server.ts registers test routes.
+// feature reaches another only through that feature's index.ts, and so do the rooms' folders; only
+// server.ts and the other composition roots see every feature, and only server.ts registers test routes.
 const ROOTS = '^src/(server|services|main|admin|seed)[.]ts$';
 const SHARED_FILE = '^src/(?!(server|services|main|admin|seed)[.]ts$)[^/]+[.]ts$';
 const FEATURE_INDEX = '^src/[^/]+/index[.]ts$';
@@ -35,6 +35,17 @@ module.exports = {
       severity: 'error',
       from: { path: '^src/([^/]+)/', pathNot: '^src/db/' },
       to: { path: '^src/[^/]+/', pathNot: ['^src/$1/', '^src/db/', FEATURE_INDEX] },
+    },
+    {
+      name: 'room-folder-through-index',
+      comment:
+        "The rooms' folders (room, chat, media, people, watch) reach each other only through each folder's index.ts; what they share at run time comes through the services they are handed.",
+      severity: 'error',
+      from: { path: '^src/rooms/([^/]+)/' },
+      to: {
+        path: ['^src/rooms/[^/]+/', '^src/rooms/(index|routes)[.]ts$'],
+        pathNot: ['^src/rooms/$1/', '^src/rooms/[^/]+/index[.]ts$'],
+      },
     },
     {
       name: 'roots-are-not-imported',

@@ -12,7 +12,6 @@ import { openDatabase, type Db } from './db/index.ts';
 import { FaultBoard, sleep } from './fault-board.ts';
 import { registerFaultTestRoutes } from './faults/test-routes.ts';
 import { installErrorHandler } from './http-errors.ts';
-import { registerRoomFilm } from './catalogue/room-film-routes.ts';
 import { registerCatalogue } from './catalogue/routes.ts';
 import { registerCatalogueTestRoutes } from './catalogue/test-routes.ts';
 import { registerInvites } from './invites/routes.ts';
@@ -23,7 +22,7 @@ import { registerEvenings } from './evenings/routes.ts';
 import { registerEveningTestRoutes } from './evenings/test-routes.ts';
 import { registerMedia } from './media/routes.ts';
 import { originAllowed } from './origins.ts';
-import { registerRooms } from './rooms/room/routes.ts';
+import { registerRooms } from './rooms/routes.ts';
 import { installAnswerDelays, registerRoomTestRoutes } from './rooms/room/test-routes.ts';
 import { registerWatchTestRoutes } from './rooms/watch/test-routes.ts';
 import { BAD_PATH, installRequestChecks } from './request-checks.ts';
@@ -58,7 +57,6 @@ const FEATURES: Feature[] = [
   { routes: registerEvenings, testRoutes: registerEveningTestRoutes },
   { routes: registerEmbed, testRoutes: registerEmbedTestRoutes },
   { routes: registerCatalogue, testRoutes: registerCatalogueTestRoutes },
-  { routes: registerRoomFilm },
   { routes: registerUpdates, testRoutes: registerUpdateTestRoutes },
   { testRoutes: registerFaultTestRoutes },
   // The interface answers every path no other feature claims.

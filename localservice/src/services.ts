@@ -1,8 +1,7 @@
-import { makeFilmMatcher, type Matcher } from './catalogue/matching.ts';
-import { makeRoomFilm, type RoomFilm } from './catalogue/room-film-routes.ts';
+import { makeFilmCatalogue, makeFilmMatcher, type Matcher } from './catalogue/index.ts';
 import type { AppContext } from './context.ts';
 import { newEmbedSwitch, type EmbedSwitch } from './embed/state.ts';
-import { mayUseRoomNow } from './rooms/index.ts';
+import { makeRoomFilm, mayUseRoomNow } from './rooms/index.ts';
 import { makeRoomParts, type RoomServices } from './rooms/services.ts';
 import { newRelease, type Release } from './updates/release.ts';
 import { VoiceService } from './voice/index.ts';
@@ -12,7 +11,6 @@ import { VoiceService } from './voice/index.ts';
 
 export interface Services extends RoomServices {
   matcher: Matcher;
-  roomFilm: RoomFilm;
   embed: EmbedSwitch;
   release: Release;
   /** An account was banned, deleted or signed out everywhere. */
@@ -24,13 +22,14 @@ export function buildServices(ctx: AppContext): Services {
   // Voice asks the rooms whether someone may be in one; it knows nothing else of them.
   const voice = new VoiceService(ctx, (code, userId) => mayUseRoomNow(ctx.db, code, userId));
   const matcher = makeFilmMatcher(ctx, rooms.news);
-  const roomFilm = makeRoomFilm(ctx, matcher);
+  // The rooms ask the catalogue about films; the catalogue announces a matched film through the rooms' news.
+  const films = makeFilmCatalogue(ctx, matcher);
   return {
     ...rooms,
     voice,
     matcher,
-    roomFilm,
-    filmOf: roomFilm,
+    films,
+    roomFilm: makeRoomFilm(ctx, films),
     heldAnswers: [],
     embed: newEmbedSwitch(),
     release: newRelease(),

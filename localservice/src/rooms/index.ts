@@ -1,13 +1,23 @@
 import type { Db } from '../db/index.ts';
-import { mayUseRoom } from './room/rules.ts';
-import { findRoom, standing } from './room/store.ts';
+import { findRoom, mayUseRoom } from './room/index.ts';
+import { standing } from './people/index.ts';
 
 // What other features may use of the rooms: finding a room, its callers and its current video.
 
-export { bindFilm, currentItem, filmBinding, queueItem, type QueueRow } from './media/store.ts';
-export { host, insider } from './room/access.ts';
-export { findRoom, getRoom, participantCount } from './room/store.ts';
-export type { WatchLog } from './watch/log.ts';
+export {
+  bindFilm,
+  currentItem,
+  filmBinding,
+  makeRoomFilm,
+  queueItem,
+  type FilmCatalogue,
+  type FilmRecord,
+  type QueueRow,
+  type RoomFilm,
+} from './media/index.ts';
+export { participantCount } from './people/index.ts';
+export { findRoom, getRoom, host, insider } from './room/index.ts';
+export type { WatchLog } from './watch/index.ts';
 
 /** Whether a user may use a room now (by the rule the room routes apply). */
 export function mayUseRoomNow(db: Db, code: string, userId: string): boolean {

@@ -1,16 +1,10 @@
 import type { AppContext } from '../context.ts';
 import type { VoiceService } from '../voice/index.ts';
-import { RoomChannels } from './room/channel.ts';
-import { MediaClock } from './media/clock.ts';
-import { makeRoomNews, type RoomNews } from './room/news.ts';
-import { WatchLog } from './watch/log.ts';
+import { MediaClock, type FilmCatalogue, type RoomFilm } from './media/index.ts';
+import { makeRoomNews, RoomChannels, type RoomNews } from './room/index.ts';
+import { WatchLog } from './watch/index.ts';
 
 // The live parts of the rooms, made once per running service and handed to every room module.
-
-/** The film of a room's current video, as the catalogue knows it. */
-export type FilmOf = (code: string) => {
-  film: { id: string; title: string; poster_url: string | null } | null;
-};
 
 /** An answer a test asked to hold back (see the room test routes). */
 export interface HeldAnswer {
@@ -25,7 +19,10 @@ export interface RoomServices {
   clock: MediaClock;
   watch: WatchLog;
   voice: VoiceService;
-  filmOf: FilmOf;
+  /** The catalogue, as far as the rooms ask it about films. */
+  films: FilmCatalogue;
+  /** The film of a room's current video. */
+  roomFilm: RoomFilm;
   heldAnswers: HeldAnswer[];
 }
 

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { api, call, control } from '../helpers.ts';
+import { EVENT_WINDOW } from '../../src/rooms/media/rules.ts';
 import { eventApplied, playbackState, savePlayback } from '../../src/rooms/media/store.ts';
-import { banUser, removeParticipant } from '../../src/rooms/room/store.ts';
-import { EVENT_WINDOW } from '../../src/rooms/room/rules.ts';
+import { banUser, removeParticipant } from '../../src/rooms/people/store.ts';
 import { Client, People, settle } from './support.ts';
 
 // A room socket lives exactly as long as its owner's access to the room, and a playback change is

@@ -8,7 +8,7 @@ import {
   STALE_BASE,
   type PlaybackRights,
   type PlaybackState,
-} from '../../src/rooms/room/rules.ts';
+} from '../../src/rooms/media/rules.ts';
 
 const NOW = 1_000_000;
 // Paused at 60 s, and the same state playing since 10 s ago (so it is at 70 s now).

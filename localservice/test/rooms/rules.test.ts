@@ -13,9 +13,16 @@ import {
   ONLY_HOST_COUNTDOWN,
   ONLY_HOST_POLLS,
 } from '../../src/rooms/chat/rules.ts';
-import { detectSourceType, linkFor, nextItem, parseWebLink, reorder } from '../../src/rooms/media/rules.ts';
 import {
   advanceDueAt,
+  detectSourceType,
+  linkFor,
+  nextItem,
+  parseWebLink,
+  reorder,
+  type PlaybackState,
+} from '../../src/rooms/media/rules.ts';
+import {
   checkDescription,
   codeFromBytes,
   entryRefusal,
@@ -23,7 +30,6 @@ import {
   ROOM_BANNED,
   ROOM_LOCKED,
   voiceToken,
-  type PlaybackState,
 } from '../../src/rooms/room/rules.ts';
 
 describe('video links', () => {

@@ -15,8 +15,7 @@ import {
   messagesJson,
   unblock,
 } from './store.ts';
-import { insider, nameInRoom } from '../room/access.ts';
-import { findRoom } from '../room/store.ts';
+import { findRoom, insider, nameInRoom } from '../room/index.ts';
 
 // Room chat, and the user-safety calls beside it: blocking people and reporting content.
 

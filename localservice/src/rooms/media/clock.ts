@@ -1,5 +1,4 @@
 import type { AppContext } from '../../context.ts';
-import type { RoomNews } from '../room/news.ts';
 import {
   currentItem,
   playbackState,
@@ -8,8 +7,7 @@ import {
   savePlayback,
   switchMedia,
 } from './store.ts';
-import { nextItem } from './rules.ts';
-import { advanceDueAt, expectedPositionMs } from '../room/rules.ts';
+import { advanceDueAt, expectedPositionMs, nextItem } from './rules.ts';
 
 // The playlist moves on by itself: when the current video has played to its reported end, the next
 // item becomes the room's video (or, with nothing after it, the room stops at the end).
@@ -19,12 +17,20 @@ const LONGEST_WAIT_MS = 2 ** 31 - 1;
 
 export type Advance = 'next' | 'end' | 'none';
 
+/** What the clock tells a room's sockets; the room's news provides it. */
+export interface PlaybackNews {
+  /** A new video, with everything that goes with it. */
+  mediaSwitched(code: string): unknown;
+  /** The playback as it stands. */
+  state(code: string): unknown;
+}
+
 export class MediaClock {
   private readonly timers = new Map<string, NodeJS.Timeout>();
 
   constructor(
     private readonly ctx: AppContext,
-    private readonly news: RoomNews,
+    private readonly news: PlaybackNews,
   ) {}
 
   /** Plans every room that may move on (at start: timers do not outlive the process). */

@@ -4,6 +4,7 @@ import { badRequest, HttpError, notFound } from '../../http-errors.ts';
 import { bodySchema, codeParams, pathParams } from '../../validators.ts';
 import {
   addQueueItem,
+  bindFilm,
   currentItem,
   eventApplied,
   playbackJson,
@@ -17,11 +18,20 @@ import {
   setQueueOrder,
   switchMedia,
 } from './store.ts';
-import { detectSourceType, nextItem, parseWebLink, reorder, SOURCE_TYPES, type SourceType } from './rules.ts';
-import { insider, pictureLink, type RoomCaller } from '../room/access.ts';
-import { judgePlaybackChange, mayChangeVideo, PLAYLIST_RIGHT } from '../room/rules.ts';
+import {
+  detectSourceType,
+  judgePlaybackChange,
+  mayChangeVideo,
+  nextItem,
+  parseWebLink,
+  PLAYLIST_RIGHT,
+  reorder,
+  SOURCE_TYPES,
+  type SourceType,
+} from './rules.ts';
+import { host, insider, pictureLink, type RoomCaller } from '../room/index.ts';
 import type { RoomServices } from '../services.ts';
-import { judgeWatch, summarise } from '../watch/rules.ts';
+import { judgeWatch, summarise } from '../watch/index.ts';
 
 // What the room watches: its playback, its playlist, the lengths of its videos and the film bound to
 // the current one.
@@ -45,10 +55,11 @@ interface EnqueueBody {
 }
 
 const NO_SUCH_ITEM = 'Такого видео в плейлисте нет.';
+const NO_SUCH_FILM = 'Такого фильма нет в каталоге.';
 
 export function registerMedia(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const { news, clock, watch: watches, filmOf } = services;
+  const { news, clock, watch: watches, roomFilm, films } = services;
   const nowMs = () => ctx.now().getTime();
   const queue = (code: string) => queueJson(db, code, ctx.origin);
 
@@ -243,7 +254,7 @@ export function registerMedia(app: FastifyInstance, ctx: AppContext, services: R
     { schema: { params: codeParams } },
     async (req) => {
       const { room, user } = insider(db, req);
-      const film = filmOf(room.code).film;
+      const film = roomFilm(room.code).film;
       const media = currentItem(db, room.code);
       const none = { verdict: 'none', film: null, completion: null, largest_gap_seconds: null };
       if (!film || !media) return none;
@@ -257,6 +268,32 @@ export function registerMedia(app: FastifyInstance, ctx: AppContext, services: R
         completion: seen.completion === null ? null : Math.round(seen.completion * 1000) / 1000,
         largest_gap_seconds: seen.completion === null ? null : Math.round(seen.largestGapMs / 1000),
       };
+    },
+  );
+
+  app.get<{ Params: { code: string } }>(
+    '/zeyo-api/rooms/:code/current-film',
+    { schema: { params: codeParams } },
+    async (req) => roomFilm(insider(db, req).room.code),
+  );
+
+  app.put<{ Params: { code: string }; Body: { film_id: string | number | null } }>(
+    '/zeyo-api/rooms/:code/current-film',
+    {
+      schema: {
+        params: codeParams,
+        body: bodySchema({ film_id: { type: ['string', 'integer', 'null'], maxLength: 64 } }, ['film_id']),
+      },
+    },
+    async (req) => {
+      const { user, room } = host(db, req, 'Фильм выбирает только ведущий.');
+      const media = currentItem(db, room.code);
+      if (!media) throw new HttpError(409, 'В комнате сейчас нет видео.');
+      const chosen = req.body.film_id === null ? null : films.filmId(req.body.film_id);
+      if (req.body.film_id !== null && chosen === null) throw notFound(NO_SUCH_FILM);
+      bindFilm(db, room.code, media.id, chosen, user.id, ctx.now());
+      news.film(room.code);
+      return roomFilm(room.code);
     },
   );
 }

@@ -1,8 +1,14 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from '../../db/index.ts';
-import { linkFor, playbackSourceOf, type SourceType } from './rules.ts';
-import { EVENT_WINDOW, type PlaybackState } from '../room/rules.ts';
-import type { RoomRow } from '../room/types.ts';
+import {
+  detectSourceType,
+  EVENT_WINDOW,
+  linkFor,
+  playbackSourceOf,
+  type PlaybackState,
+  type SourceType,
+} from './rules.ts';
+import type { RoomRow } from '../types.ts';
 
 // A room's playback state, its playlist (whose current item is the room's video) and the film bound
 // to a video.
@@ -171,6 +177,44 @@ export function switchMedia(
       `UPDATE room_playback SET seq = seq + 1, media_epoch = media_epoch + 1, is_playing = ?,
          anchor_position_ms = 0, anchor_updated_at_ms = ? WHERE room_code = ?`,
     ).run(+(playing && itemId !== null), nowMs, code);
+  })();
+}
+
+/** A new room's first video, from the link its host gave: the playlist's one item and the room's video. */
+export function startPlaylist(
+  db: Db,
+  code: string,
+  link: URL,
+  title: string,
+  thumbnail: string | null,
+): void {
+  const item = addQueueItem(db, code, {
+    title,
+    source_type: detectSourceType(link),
+    source_value: link.href,
+    thumbnail_url: thumbnail,
+  });
+  setCurrent(db, code, item);
+}
+
+/**
+ * Puts a new playlist in place of the old one (test set-ups); its first item, when given, becomes the
+ * room's video. A room people may be watching gets it as it would by any other way.
+ */
+export function replacePlaylist(
+  db: Db,
+  code: string,
+  video: NewItem | null,
+  rest: readonly NewItem[],
+  watched: boolean,
+  nowMs: number,
+): void {
+  db.transaction(() => {
+    clearQueue(db, code);
+    const current = video ? addQueueItem(db, code, video) : null;
+    for (const item of rest) addQueueItem(db, code, item);
+    if (watched) switchMedia(db, code, current, false, nowMs);
+    else setCurrent(db, code, current);
   })();
 }
 

@@ -6,16 +6,8 @@ import { badRequest, HttpError, notFound } from '../../http-errors.ts';
 import { getUser } from '../../users/index.ts';
 import { bodySchema, checkDisplayName, codeParams, codeUserParams, userIdField } from '../../validators.ts';
 import type { RoomServices } from '../services.ts';
-import { caller, entrant, host, insider, nameInRoom } from '../room/access.ts';
-import { voiceToken } from '../room/rules.ts';
-import {
-  banUser,
-  joinRoom,
-  membership,
-  participantsJson,
-  removeParticipant,
-  setRights,
-} from '../room/store.ts';
+import { caller, entrant, host, insider, nameInRoom, voiceToken } from '../room/index.ts';
+import { banUser, joinRoom, membership, participantsJson, removeParticipant, setRights } from './store.ts';
 
 // The people of a room: joining and leaving, the host's rights, removals and bans, and voice.
 

@@ -3,10 +3,11 @@ import type { Db } from '../../db/index.ts';
 import { badRequest, HttpError } from '../../http-errors.ts';
 import type { UserRow } from '../../users/index.ts';
 import { roomCode } from '../../validators.ts';
-import { parseWebLink } from '../media/rules.ts';
-import { entryRefusal, HOST_ONLY, mayUseRoom, NOT_INSIDE, type Standing } from './rules.ts';
-import { getRoom, membership, standing } from './store.ts';
-import type { ParticipantRow, RoomRow } from './types.ts';
+import { parseWebLink } from '../media/index.ts';
+import { membership, standing, type ParticipantRow } from '../people/index.ts';
+import type { RoomRow, Standing } from '../types.ts';
+import { entryRefusal, HOST_ONLY, mayUseRoom, NOT_INSIDE } from './rules.ts';
+import { getRoom } from './store.ts';
 
 // Who is calling about which room, and the refusals every room call shares.
 

@@ -4,12 +4,13 @@ import { HttpError } from '../../http-errors.ts';
 import { activeBan } from '../../users/index.ts';
 import { roomCode } from '../../validators.ts';
 import type { LiveSocket, SocketPeer } from '../../ws-hub.ts';
-import type { MessageJson } from '../chat/store.ts';
-import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from '../media/store.ts';
+import type { MessageJson } from '../chat/index.ts';
+import { playbackJson, playbackState, type PlaybackJson, type QueueJson } from '../media/index.ts';
+import { membership, socketStanding, type ParticipantJson } from '../people/index.ts';
+import type { RoomRow } from '../types.ts';
+import type { WatchLog } from '../watch/index.ts';
 import { mayUseRoom } from './rules.ts';
-import { findRoom, membership, socketStanding, type ParticipantJson, type RoomJson } from './store.ts';
-import type { RoomRow } from './types.ts';
-import type { WatchLog } from '../watch/log.ts';
+import { findRoom, type RoomJson } from './store.ts';
 
 // Close codes of the room channel (4000–4999 are ours).
 export const CLOSE_NOT_MEMBER = 4403;

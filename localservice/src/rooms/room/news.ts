@@ -1,8 +1,9 @@
 import type { AppContext } from '../../context.ts';
-import { addSystemMessage, messageJson, type MessageRow } from '../chat/store.ts';
+import { addSystemMessage, messageJson, type MessageRow } from '../chat/index.ts';
+import { playbackJson, playbackState, queueJson, type PlaybackJson } from '../media/index.ts';
+import { participantsJson } from '../people/index.ts';
 import type { RoomChannels } from './channel.ts';
-import { playbackJson, playbackState, queueJson, type PlaybackJson } from '../media/store.ts';
-import { getRoom, participantsJson, roomJson } from './store.ts';
+import { getRoom, roomJson } from './store.ts';
 
 // What a room's sockets are told when something changes, each built from what is stored now.
 

@@ -4,19 +4,14 @@ import { currentUser } from '../../users/index.ts';
 import type { AppContext } from '../../context.ts';
 import { badRequest, HttpError, notFound } from '../../http-errors.ts';
 import { bodySchema, codeParams } from '../../validators.ts';
-import { registerChat } from '../chat/routes.ts';
-import { addQueueItem, setCurrent } from '../media/store.ts';
-import { registerMedia } from '../media/routes.ts';
-import { detectSourceType, parseWebLink } from '../media/rules.ts';
-import { registerPeople } from '../people/routes.ts';
+import { parseWebLink, startPlaylist } from '../media/index.ts';
+import { joinRoom, membership } from '../people/index.ts';
 import { entrant, host, nameInRoom, pictureLink } from './access.ts';
 import { checkDescription, checkRoomName, codeFromBytes, NEW_CODE_LENGTH, publicListing } from './rules.ts';
 import {
   createRoom,
   deleteRoom,
   getRoom,
-  joinRoom,
-  membership,
   publicRooms,
   roomJson,
   setDescription,
@@ -49,18 +44,10 @@ interface PublicQuery {
   offset: number;
 }
 
-export function registerRooms(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
+export function registerRoom(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const { channels, news, clock } = services;
+  const { news, clock } = services;
   const origin = () => ctx.origin;
-
-  ctx.sockets.route('/zeyo-api/ws', 'required', (socket) =>
-    channels.accept(socket, socket.url.searchParams.get('room_code')),
-  );
-  registerPeople(app, ctx, services);
-  registerChat(app, ctx, services);
-  registerMedia(app, ctx, services);
-  clock.planAll();
 
   app.get<{ Querystring: PublicQuery }>(
     '/zeyo-api/rooms/public',
@@ -137,16 +124,8 @@ export function registerRooms(app: FastifyInstance, ctx: AppContext, services: R
           () => codeFromBytes(randomBytes(NEW_CODE_LENGTH)),
           ctx.now(),
         );
-        if (link) {
-          // The service decides what a link is; the client's own guess (playback_source) is advisory.
-          const item = addQueueItem(db, made, {
-            title: b.video_title?.trim() ?? '',
-            source_type: detectSourceType(link),
-            source_value: link.href,
-            thumbnail_url: thumbnail,
-          });
-          setCurrent(db, made, item);
-        }
+        // The service decides what a link is; the client's own guess (playback_source) is advisory.
+        if (link) startPlaylist(db, made, link, b.video_title?.trim() ?? '', thumbnail);
         return made;
       })();
       return reply.code(201).send(roomJson(db, getRoom(db, code), origin()));

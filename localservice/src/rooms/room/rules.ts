@@ -1,103 +1,16 @@
 import { createHmac } from 'node:crypto';
 import { checkDisplayName, type NameCheck } from '../../validators.ts';
+import type { Standing } from '../types.ts';
 
 // Pure decisions about rooms: who may enter, see and use a room, which open rooms a caller is shown,
-// whether a playback change is taken, when a video has played to its end, and voice grants.
+// their names and codes, and voice grants.
 
-export const NO_RIGHT = 'Ведущий не выдал вам это право.';
-export const STALE_BASE = 'Состояние комнаты уже изменилось. Попробуйте ещё раз.';
+export type { Standing };
+
 export const ROOM_LOCKED = 'Комната закрыта для новых участников.';
 export const ROOM_BANNED = 'Ведущий заблокировал вас в этой комнате.';
 export const NOT_INSIDE = 'Сначала войдите в комнату.';
 export const HOST_ONLY = 'Это может сделать только ведущий.';
-export const PLAYLIST_RIGHT = 'Менять плейлист может ведущий или тот, кому он дал право на смену видео.';
-
-/**
- * How far a requested position may lie from where the room is now and still count as "the same
- * place": a viewer's player may drift this far before the room corrects it with a hard seek.
- */
-export const POSITION_TOLERANCE_MS = 2000;
-
-/** How many applied event ids a room remembers, so that a late repeat is still recognised. */
-export const EVENT_WINDOW = 256;
-
-export interface PlaybackState {
-  seq: number;
-  media_epoch: number;
-  is_playing: boolean;
-  anchor_position_ms: number;
-  /** Service-clock time of the anchor, epoch milliseconds. */
-  anchor_updated_at_ms: number;
-  playback_rate: number;
-}
-
-export interface PlaybackChange {
-  is_playing: boolean;
-  position_ms: number;
-  base_seq: number;
-  media_epoch: number;
-  /** The change's event id is among those the room has already applied. */
-  applied_before: boolean;
-}
-
-export interface PlaybackRights {
-  owner: boolean;
-  can_seek: boolean;
-  can_pause: boolean;
-}
-
-export type PlaybackVerdict =
-  | { kind: 'repeat' }
-  | { kind: 'refuse'; status: 403 | 409; detail: string }
-  | { kind: 'apply'; is_playing: boolean; anchor_position_ms: number; anchor_updated_at_ms: number };
-
-/** Where the room's video is at `nowMs` on the service clock. */
-export function expectedPositionMs(state: PlaybackState, nowMs: number): number {
-  if (!state.is_playing) return state.anchor_position_ms;
-  return state.anchor_position_ms + Math.max(0, nowMs - state.anchor_updated_at_ms) * state.playback_rate;
-}
-
-/**
- * Judges a change by what it does, not by the name the client gave it: moving the position needs
- * the seek right, starting or stopping needs the pause right. The host may do everything.
- */
-export function judgePlaybackChange(
-  current: PlaybackState,
-  change: PlaybackChange,
-  rights: PlaybackRights,
-  nowMs: number,
-  durationMs: number | null = null,
-): PlaybackVerdict {
-  // The same change sent twice (an answer lost on the way) is applied once.
-  if (change.applied_before) return { kind: 'repeat' };
-  if (change.base_seq !== current.seq || change.media_epoch !== current.media_epoch) {
-    return { kind: 'refuse', status: 409, detail: STALE_BASE };
-  }
-  // Nothing is anchored past a known end: such a room would only keep ending on every client.
-  const end = durationMs !== null && durationMs > 0 ? durationMs : Number.POSITIVE_INFINITY;
-  const here = Math.min(expectedPositionMs(current, nowMs), end);
-  const asked = Math.min(change.position_ms, end);
-  const moves = Math.abs(asked - here) > POSITION_TOLERANCE_MS;
-  const toggles = change.is_playing !== current.is_playing;
-  const mayMove = rights.owner || rights.can_seek;
-  if ((moves && !mayMove) || (toggles && !rights.owner && !rights.can_pause)) {
-    return { kind: 'refuse', status: 403, detail: NO_RIGHT };
-  }
-  return {
-    kind: 'apply',
-    is_playing: change.is_playing,
-    // Without the seek right the room stays exactly where it is, drift and all.
-    anchor_position_ms: mayMove ? asked : Math.round(here),
-    anchor_updated_at_ms: nowMs,
-  };
-}
-
-/** Where a caller stands towards a room. */
-export interface Standing {
-  owner: boolean;
-  member: boolean;
-  banned: boolean;
-}
 
 /**
  * Whether the caller may look at a room and join it: a ban shuts the door for good, a lock shuts
@@ -157,20 +70,6 @@ export function publicListing<T extends Listable>(
 
 /** Room data (messages, playback, the channel) is for those inside and the host. */
 export const mayUseRoom = (s: Standing): boolean => s.owner || (s.member && !s.banned);
-
-/** The playlist is the host's, and of whoever the host gave the right to change the video. */
-export const mayChangeVideo = (owner: boolean, canChangeVideo: boolean): boolean => owner || canChangeVideo;
-
-/**
- * When the current video will have played to its end, on the service clock; null while that cannot
- * happen (no known duration, or paused before the end). A paused room already at the end is due now.
- */
-export function advanceDueAt(state: PlaybackState, durationMs: number | null, nowMs: number): number | null {
-  if (durationMs === null || durationMs <= 0) return null;
-  if (!state.is_playing) return state.anchor_position_ms >= durationMs ? nowMs : null;
-  const rate = state.playback_rate > 0 ? state.playback_rate : 1;
-  return state.anchor_updated_at_ms + Math.max(0, durationMs - state.anchor_position_ms) / rate;
-}
 
 const length = (s: string): number => [...s].length;
 

@@ -6,20 +6,13 @@ import { getUser } from '../../users/index.ts';
 import { bodySchema, codeParams, ROOM_CODE, roomCode, userIdField } from '../../validators.ts';
 import type { RoomServices } from '../services.ts';
 import {
-  addQueueItem,
-  clearQueue,
   playbackJson,
   playbackState,
-  setCurrent,
-  switchMedia,
-} from '../media/store.ts';
-import {
-  detectSourceType,
-  OWN_MEDIA_PREFIX,
-  parseWebLink,
+  replacePlaylist,
+  setupItem,
   SOURCE_TYPES,
   type SourceType,
-} from '../media/rules.ts';
+} from '../media/index.ts';
 import { findRoom, getRoom, upsertRoom } from './store.ts';
 
 // Rooms made to order for tests, the playlist moved on at will, and answers held back so that a
@@ -60,15 +53,9 @@ const itemSchema = {
 
 /** A test item: a web link, or a clip of our own media route by its path. */
 function testItem(b: ItemBody) {
-  const own = b.source_value.startsWith(OWN_MEDIA_PREFIX) && !b.source_value.includes('..');
-  const link = own ? null : parseWebLink(b.source_value);
-  if (!own && !link) throw badRequest('source_value — ссылка http(s) или путь /zeyo-media/….');
-  return {
-    title: b.title ?? '',
-    source_type: b.source_type ?? (link ? detectSourceType(link) : 'direct_url'),
-    source_value: link ? link.href : b.source_value,
-    thumbnail_url: b.thumbnail_url ?? null,
-  };
+  const item = setupItem(b);
+  if (!item) throw badRequest('source_value — ссылка http(s) или путь /zeyo-media/….');
+  return item;
 }
 
 /** Holds back the answers of room calls whose path starts with an armed prefix, after their work is done. */
@@ -137,12 +124,7 @@ export function registerRoomTestRoutes(app: FastifyInstance, ctx: AppContext, se
           ctx.now(),
         );
         if (!video && !b.queue) return;
-        clearQueue(db, code);
-        const current = video ? addQueueItem(db, code, video) : null;
-        for (const item of queue) addQueueItem(db, code, item);
-        // A room people may be watching gets a new video as it would by any other way.
-        if (existed) switchMedia(db, code, current, false, ctx.now().getTime());
-        else setCurrent(db, code, current);
+        replacePlaylist(db, code, video, queue, existed, ctx.now().getTime());
       })();
       if (existed && (video || b.queue)) services.news.mediaSwitched(code);
       services.clock.plan(code);

@@ -1,6 +1,5 @@
 import type { AppContext } from '../../context.ts';
-import { currentItem, playbackState, queueItem } from '../media/store.ts';
-import type { PlaybackState } from '../room/rules.ts';
+import { currentItem, playbackState, queueItem, type PlaybackState } from '../media/index.ts';
 import { mergeSpans, playedSpan, type Span } from './rules.ts';
 
 // What each viewer's socket saw of a room's videos: while a socket is in the room's audience and its

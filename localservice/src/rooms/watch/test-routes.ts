@@ -2,8 +2,8 @@ import type { FastifyInstance } from 'fastify';
 import type { AppContext } from '../../context.ts';
 import { HttpError, notFound } from '../../http-errors.ts';
 import { bodySchema, codeParams, roomCode, userIdField } from '../../validators.ts';
-import { currentItem } from '../media/store.ts';
-import { findRoom } from '../room/store.ts';
+import { currentItem } from '../media/index.ts';
+import { findRoom } from '../room/index.ts';
 import type { RoomServices } from '../services.ts';
 
 // What a user saw of a room's video, or the verdict they get on leaving, set by a test instead of

@@ -1,4 +1,4 @@
-// A room and its people as stored: the rows every room module reads.
+// The rows and standings every room module reads: below all of the rooms' folders, importing none.
 
 export interface RoomRow {
   code: string;
@@ -15,13 +15,9 @@ export interface RoomRow {
   created_at: string;
 }
 
-export interface ParticipantRow {
-  user_id: string;
-  display_name: string | null;
-  user_name: string | null;
-  avatar_id: string | null;
-  joined_at: string;
-  can_seek: number;
-  can_pause: number;
-  can_change_video: number;
+/** Where a caller stands towards a room. */
+export interface Standing {
+  owner: boolean;
+  member: boolean;
+  banned: boolean;
 }

@@ -1,0 +1,9 @@
+// What the other room folders may use of the room chat.
+export {
+  addMessage,
+  addSystemMessage,
+  messageJson,
+  recentMessages,
+  type MessageJson,
+  type MessageRow,
+} from './store.ts';

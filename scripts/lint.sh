@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Lint and format checks: ESLint + Prettier for the interface and the stand-in, clang-format for C++.
+# Lint and format checks: ESLint + Prettier for the interface and the stand-in, their import layers
+# (dependency-cruiser), clang-format for C++.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-(cd web && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn)
+(cd web && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn &&
+  npx depcruise main picker core rooms social kit --config .dependency-cruiser.cjs --output-type err)
 if [[ -f localservice/package.json ]]; then
   (cd localservice && npx eslint . --max-warnings=0 && npx prettier --check . --log-level warn &&
     npx depcruise src --config .dependency-cruiser.cjs --output-type err)

@@ -1,126 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PlaybackOp } from '../api';
-import { ServerClock } from '../clock';
 import type { PlayerCommand, PlayerEvent } from '../players/types';
-import { room as baseRoom, state } from '../testing/room-harness';
-import { pageTimers, type Timers } from '../timers';
 import type { PlaybackState } from '../types';
-import { createPlayerHostCore, noRightNotice, UNLOCK_NOTICE, type HostRoom } from './host-core';
-
-const T0 = Date.UTC(2026, 11, 14, 18, 0, 0);
-
-/** A room the host reads, changed by hand. */
-function fakeRoom(rights: PlaybackOp[] = ['play', 'pause', 'seek']) {
-  const listeners = new Set<() => void>();
-  const r = {
-    playback: null as PlaybackState | null,
-    countdown: null as number | null,
-    rights,
-    control: vi.fn(
-      async (_op: PlaybackOp, _p: boolean, _t: number, _c?: string): Promise<string | null> => null,
-    ),
-    set(patch: { playback?: PlaybackState | null; countdown?: number | null }) {
-      Object.assign(r, patch);
-      for (const l of listeners) l();
-    },
-  };
-  const host: HostRoom = {
-    playback: () => r.playback,
-    room: () => ({
-      ...baseRoom,
-      current_media: {
-        id: 'm1',
-        source_type: 'direct_url',
-        source_value: 'x',
-        title: null,
-        thumbnail_url: null,
-      },
-    }),
-    countdown: () => r.countdown,
-    may: (op) => r.rights.includes(op),
-    control: (...a) => r.control(...a),
-    subscribe: (fn) => {
-      listeners.add(fn);
-      return () => listeners.delete(fn);
-    },
-  };
-  return { r, host };
-}
-
-/** A room state anchored at `t` seconds at the tests' start (service time), playing or not. */
-const at = (seq: number, t: number, playing: boolean, extra: Partial<PlaybackState> = {}) =>
-  state(seq, 0, {
-    is_playing: playing,
-    anchor_position_ms: t * 1000,
-    anchor_updated_at_ms: T0,
-    ...extra,
-  });
-
-const ev = (name: string, t: number, playing: boolean, extra: Partial<PlayerEvent> = {}): PlayerEvent => ({
-  type: name === 'state' ? 'state' : 'event',
-  name,
-  origin: 'auto',
-  t,
-  playing,
-  duration: 0,
-  ...extra,
-});
-
-/** A computer whose own clock is `skewMs` off, with a clock sample that has found it out. */
-function skewed(skewMs: number) {
-  const local = () => Date.now() + skewMs;
-  const clock = new ServerClock(local);
-  clock.addSample(local() - 20, Date.now() - 10, Date.now() - 10, local());
-  return { clock, timers: { ...pageTimers, now: local } };
-}
-
-/** A video element's clock: moves with time at its play rate; rate commands change that rate. */
-function fakeElement(t: number) {
-  let base = t;
-  let since = Date.now();
-  let rate = 1;
-  const el = {
-    position: () => base + ((Date.now() - since) / 1000) * rate,
-    setRate(next: number) {
-      base = el.position();
-      since = Date.now();
-      rate = next;
-    },
-    jump(byS: number) {
-      base += byS;
-    },
-  };
-  return el;
-}
-
-function setup(
-  opts: {
-    rights?: PlaybackOp[];
-    clock?: ServerClock;
-    timers?: Timers;
-    element?: ReturnType<typeof fakeElement>;
-  } = {},
-) {
-  const { r, host } = fakeRoom(opts.rights);
-  const sent: PlayerCommand[] = [];
-  const reportDuration = vi.fn();
-  const core = createPlayerHostCore({
-    room: host,
-    clock: opts.clock ?? new ServerClock(),
-    timers: opts.timers ?? pageTimers,
-    reportDuration,
-  });
-  const el = opts.element;
-  core.attach({
-    send: (c) => {
-      sent.push(c);
-      if (c.cmd === 'rate') el?.setRate(c.rate);
-    },
-    ...(el ? { position: el.position } : {}),
-  });
-  const take = () => sent.splice(0);
-  return { r, core, take, reportDuration };
-}
+import { at, ev, fakeElement, setup, skewed, T0 } from './host-fixture';
+import { noRightNotice, UNLOCK_NOTICE } from './host-core';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -386,62 +269,7 @@ describe('player reports', () => {
   });
 });
 
-describe('the countdown', () => {
-  /** The commands that start the own player. */
-  const starts = (cmds: PlayerCommand[]) =>
-    cmds.filter((c) => c.cmd === 'play' || c.cmd === 'seek' || (c.cmd === 'applystate' && c.playing));
-
-  // A start read late begins, here and in the room, where the video would be had it started on time.
-  it.each<[string, number, PlaybackOp[], boolean, PlayerCommand[], number | null]>([
-    [
-      '1.5 s in the past: starts once 1.5 s in, and asks the room for that',
-      -1500,
-      ['play'],
-      false,
-      [{ cmd: 'seek', t: 1.5 }, { cmd: 'play' }],
-      1.5,
-    ],
-    ['2.5 s in the past: nothing', -2500, ['play'], false, [], null],
-    [
-      'without the right: only the own player starts',
-      -1500,
-      [],
-      false,
-      [{ cmd: 'seek', t: 1.5 }, { cmd: 'play' }],
-      null,
-    ],
-    ['the room already plays: nothing to ask', -1500, ['play'], true, [{ cmd: 'play' }], null],
-  ])('a target %s', async (_n, offset, rights, playing, started, asked) => {
-    const { r, core, take } = setup({ rights });
-    r.set({ playback: at(1, 0, playing) });
-    core.onMessage(ev('bridge_ready', 0, playing));
-    take();
-    r.set({ countdown: Date.now() + offset });
-    await vi.advanceTimersByTimeAsync(2000);
-    expect(starts(take())).toEqual(started);
-    expect(r.control.mock.calls).toEqual(asked === null ? [] : [['play', true, asked, 'yield']]);
-    core.dispose();
-  });
-
-  it.each([
-    ['between two ticks', 130],
-    ['on a tick', 400],
-  ])('a target %s starts the player and the room at the target itself, from the start', (_n, inMs) => {
-    const { r, core, take } = setup({ rights: ['play'] });
-    r.set({ playback: at(1, 0, false) });
-    core.onMessage(ev('bridge_ready', 0, false));
-    take();
-    r.set({ countdown: Date.now() + inMs });
-    vi.advanceTimersByTime(inMs - 1);
-    expect(starts(take())).toEqual([]);
-    vi.advanceTimersByTime(1);
-    expect(starts(take())).toEqual([{ cmd: 'play' }]);
-    expect(r.control.mock.calls).toEqual([['play', true, 0, 'yield']]);
-    vi.advanceTimersByTime(2000);
-    expect(starts(take())).toEqual([]); // once
-    core.dispose();
-  });
-
+describe('the start after a countdown', () => {
   // The player's own clock says where the video really is; a busy computer starts it late.
   it.each<[string, number, boolean, PlayerCommand[]]>([
     ['began 0.4 s late: put on the room once', -0.4, true, [{ cmd: 'seek', t: 1 }]],
@@ -467,48 +295,6 @@ describe('the countdown', () => {
     core.onMessage(ev('state', el.position(), true));
     expect(take()).toEqual([]); // once
     core.dispose();
-  });
-
-  it('counts down on the service clock and shows the banner, the digits and the start', () => {
-    const { r, core, take } = setup(skewed(-30_000)); // this computer's clock is 30 s behind
-    r.set({ playback: at(1, 0, false) });
-    core.onMessage(ev('bridge_ready', 0, false));
-    take();
-    r.set({ countdown: Date.now() + 65_000 }); // a service-clock target
-    const faces: string[] = [];
-    const started: number[] = [];
-    for (let ms = 0; ms <= 66_000; ms += 200) {
-      const f = core.view.getState().countdown;
-      if (f && faces.at(-1) !== f.text) faces.push(f.text);
-      if (take().some((c) => c.cmd === 'play')) started.push(ms);
-      vi.advanceTimersByTime(200);
-    }
-    // The start, 18:01:05 UTC on the service, is 18:00:35 on this computer's clock, and shown so.
-    const localStart = new Date(T0 + 65_000 - 30_000).toLocaleTimeString('ru-RU', {
-      hour: '2-digit',
-      minute: '2-digit',
-      hourCycle: 'h23',
-    });
-    expect(faces).toEqual([
-      `Сеанс в ${localStart} · через 2 мин`,
-      `Сеанс в ${localStart} · через 1 мин`,
-      '3',
-      '2',
-      '1',
-      'Поехали!',
-    ]);
-    expect(started).toEqual([65_000]);
-    expect(core.view.getState().countdown).toBeNull();
-    core.dispose();
-  });
-
-  it('leaves no timer running after the host goes away', () => {
-    const { r, core } = setup();
-    r.set({ playback: at(1, 0, false), countdown: Date.now() + 60_000 });
-    core.onMessage(ev('bridge_ready', 0, false));
-    expect(vi.getTimerCount()).toBe(2);
-    core.dispose();
-    expect(vi.getTimerCount()).toBe(0);
   });
 });
 

@@ -1,6 +1,7 @@
 // The player area's logic without React: applies the room's state to the player, corrects drift on
-// a 400 ms tick, turns the viewer's actions into room commands, reports the video's length and runs
-// the shared countdown. The component only renders what `view` holds and passes the player's reports.
+// a 400 ms tick, turns the viewer's actions into room commands, reports the video's length and starts
+// the player and the room when the shared countdown ends. The component only renders what `view`
+// holds and passes the player's reports.
 import { defineStore, type Store } from '../../kit/store';
 import type { PlaybackOp } from '../api';
 import type { ServerClock } from '../clock';
@@ -8,7 +9,8 @@ import { expectedPosition } from '../derived';
 import type { PlayerCommand, PlayerEvent, PlayerHandle } from '../players/types';
 import type { TimerHandle, Timers } from '../timers';
 import type { PlaybackState, Room } from '../types';
-import { COUNTDOWN_TICK_MS, countdownActive, countdownFace, type CountdownFace } from './countdown';
+import type { CountdownFace } from './countdown';
+import { createCountdownRunner } from './countdown-runner';
 import { SyncController, type PositionPair } from './sync-controller';
 import { TRIM, trimRate } from './trim';
 
@@ -110,11 +112,6 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   let last = { t: 0, playing: false, at: 0 };
   let tick: TimerHandle | null = null;
   let applied: { seq: number; epoch: number } | null = null;
-  let cdTarget: number | null = null;
-  let cdTimer: TimerHandle | null = null;
-  /** The last tick before the target hands over to this one-shot, so the start is not up to a tick late. */
-  let cdExact: TimerHandle | null = null;
-  let fired: number | null = null;
   /** Until when the first playing report after a countdown start is checked against the room. */
   let startCheckUntil = 0;
   let disposed = false;
@@ -209,55 +206,10 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     if (p && view.getState().ready && (p.seq !== applied?.seq || (p.media_epoch ?? 0) !== applied.epoch)) {
       applyRoomState();
     }
-    followCountdown();
-  }
-
-  function followCountdown(): void {
-    const target = room.countdown();
-    if (target !== cdTarget) cdTarget = target;
-    const active = countdownActive(cdTarget, clock.serverNow());
-    if (active && cdTimer === null) {
-      cdTimer = timers.setInterval(readCountdown, COUNTDOWN_TICK_MS);
-      readCountdown();
-    } else if (!active) {
-      stopCountdown();
-    }
-  }
-
-  function stopCountdown(): void {
-    if (cdTimer !== null) timers.clearInterval(cdTimer);
-    cdTimer = null;
-    clearExact();
-    if (view.getState().countdown !== null) set({ countdown: null });
-  }
-
-  function clearExact(): void {
-    if (cdExact !== null) timers.clearTimeout(cdExact);
-    cdExact = null;
-  }
-
-  function readCountdown(): void {
-    const serverNow = clock.serverNow();
-    if (!countdownActive(cdTarget, serverNow)) return stopCountdown();
-    const remaining = cdTarget - serverNow;
-    // The banner shows the start on this computer's own clock.
-    const face = countdownFace(remaining, cdTarget - (serverNow - timers.now()));
-    const shown = view.getState().countdown;
-    if (shown?.kind !== face?.kind || shown?.text !== face?.text) set({ countdown: face });
-    if (fired === cdTarget) return;
-    if (remaining <= 0) startTogether(cdTarget);
-    else if (remaining <= COUNTDOWN_TICK_MS && cdExact === null) {
-      const target = cdTarget;
-      cdExact = timers.setTimeout(() => {
-        cdExact = null;
-        if (!disposed && cdTarget === target && fired !== target) startTogether(target);
-      }, remaining);
-    }
+    countdown.follow();
   }
 
   function startTogether(target: number): void {
-    fired = target;
-    clearExact();
     controller.noteUserIntent(timers.now(), COUNTDOWN_HOLDOFF_MS);
     const p = room.playback();
     // A start read late (a busy page, a player that opened after the target) begins where the
@@ -329,8 +281,15 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     }
   }
 
+  const countdown = createCountdownRunner({
+    target: () => room.countdown(),
+    clock,
+    timers,
+    show: (face) => set({ countdown: face }),
+    start: startTogether,
+  });
   const unsubscribe = room.subscribe(onRoomChange);
-  followCountdown();
+  countdown.follow();
 
   return {
     view,
@@ -402,7 +361,7 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
       generation += 1;
       handle = null;
       stopTick();
-      stopCountdown();
+      countdown.dispose();
       unsubscribe();
     },
   };

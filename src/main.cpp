@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
           auto* w = windows.find(label);
           return w ? w->gtk_window() : nullptr;
         },
+        .drawing = &windows.drawing(),
         .quit = [&windows] { windows.quit(0); },
         .notification_icon = url_scheme.icon_file(),
     });
@@ -165,7 +166,6 @@ int main(int argc, char** argv) {
         lp::VkLoginWindow::Options{.windows = &windows, .bridge = &*bridge, .sites = config.sites});
     zeyo::vk::add_vk_session_commands(bridge->dispatcher(), *vk_login);
     zeyo::first_paint::add_command(bridge->dispatcher(), first_paint_file);
-    lp::add_video_drawing_command(bridge->dispatcher(), windows);
     picker.emplace(lp::LinuxPickerWindow::Options{.windows = &windows,
                                                   .bridge = &*bridge,
                                                   .app_origin = std::string(zeyo::identity::kAppOrigin),

@@ -69,6 +69,10 @@ class WindowOperations {
   virtual std::vector<Monitor> available_monitors() { return {}; }
   virtual std::optional<Monitor> primary_monitor() { return std::nullopt; }
   virtual std::optional<PixelPosition> cursor_position() { return std::nullopt; }
+
+  // A page is about to show a video. Systems whose pages always draw with compositing layers have nothing
+  // to prepare; Linux without a GPU turns them on (platform/linux/drawing_mode.h).
+  virtual void prepare_video_drawing() {}
 };
 
 }  // namespace zeyo::platform

@@ -47,12 +47,14 @@ class FakeWindowOperations : public platform::WindowOperations {
     views[view_id] = factor;
     return true;
   }
+  void prepare_video_drawing() override { ++video_drawing_prepared; }
 
   std::map<std::string, FakeWindowState> windows;  // by label
   std::map<int, double> views;                     // view id → zoom factor
   platform::Theme theme_now = platform::Theme::kLight;
   std::vector<platform::Monitor> monitors;  // the first is the primary one
   std::optional<platform::PixelPosition> cursor;
+  int video_drawing_prepared = 0;
 
  private:
   class Window : public platform::OperableWindow {

@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fakes/fake_desktop.h"
 #include "lib/app.h"
+#include "lib/bridge/builtins.h"
 #include "linux/gtk_test_util.h"
+#include "platform/linux/window_operations.h"
 #include "unit/page_call.h"
 
 namespace zeyo::linux_platform {
@@ -130,8 +133,13 @@ TEST_F(WindowSystemTest, WithoutAGpuPagesAreDrawnWithoutCompositingLayers) {
 
     // A page about to show a video asks for layers: then every page has them, and asking again changes
     // nothing.
+    GtkWindowOperations operations({}, {}, &system_->drawing());
+    fakes::FakeTaskbar taskbar;
+    fakes::FakeNotifier notifier;
+    fakes::FakeOpener opener;
     zeyo::bridge::Dispatcher d("0123456789abcdefghij");
-    add_video_drawing_command(d, *system_);
+    zeyo::bridge::add_window_commands(
+        d, {.windows = operations, .taskbar = taskbar, .notifier = notifier, .opener = opener});
     for (int ask = 0; ask < 2; ++ask) {
       const auto answer = zeyo::bridge::page_call(d, "main", "prepare_video_drawing");
       ASSERT_TRUE(answer.ok()) << answer.error();

@@ -288,6 +288,14 @@ TEST_F(BridgeBuiltins, EachOperationReachesItsService) {
   EXPECT_TRUE(call("webview_set_zoom", {{"value", 1.25}}).ok());
   EXPECT_DOUBLE_EQ(windows.views[kMainView], 1.25);
 
+  // Not in the permission table: any page with the bridge may be about to show a video, even one that
+  // may call no built-in at all.
+  EXPECT_EQ(*call("prepare_video_drawing"), Json());
+  const auto from_login = page_call(*table_, "vk-login", "prepare_video_drawing", Json::object(), 0, &kKey);
+  ASSERT_TRUE(from_login.ok()) << from_login.error();
+  EXPECT_EQ(*from_login, Json());
+  EXPECT_EQ(windows.video_drawing_prepared, 2);
+
   EXPECT_TRUE(call("autostart_enable").ok());
   EXPECT_EQ(autostart.command, kExe + " --autostart");
   EXPECT_EQ(*call("autostart_is_enabled"), true);

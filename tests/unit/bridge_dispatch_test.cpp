@@ -95,10 +95,6 @@ TEST_F(BridgeDispatch, RefusalTexts) {
   EXPECT_EQ(*call("main", "app_version"), "0.1.51");
   // The shell's own commands serve any page that has the bridge.
   EXPECT_TRUE(call("media-picker", "set_close_to_tray", {{"enabled", false}}).ok());
-  // A host whose pages always draw with layers has nothing to prepare before a video.
-  const auto prepared = call("main", "prepare_video_drawing");
-  ASSERT_TRUE(prepared.ok()) << prepared.error();
-  EXPECT_TRUE(prepared->is_null());
 }
 
 TEST_F(BridgeDispatch, KeyIsRequired) {

@@ -34,7 +34,7 @@ struct BuiltinServices {
   std::function<void()> quit;  // ends the run loop
 };
 
-// window_*, webview_set_zoom: the sender's window and view.
+// window_*, webview_set_zoom: the sender's window and view; prepare_video_drawing.
 void add_window_commands(Dispatcher& d, const BuiltinServices& services);
 // app_*, autostart_*, deep_link_get_current, notification_*, opener_*, process_restart.
 void add_desktop_commands(Dispatcher& d, const BuiltinServices& services);

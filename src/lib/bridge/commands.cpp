@@ -62,10 +62,6 @@ void add_shell_commands(Dispatcher& d, std::atomic<bool>& close_to_tray, SecureR
                [reply](zs::MaybeSecret s) { reply(to_answer(std::move(s))); });
   });
 
-  // Where pages are always drawn with compositing layers there is nothing to prepare; the Linux host
-  // replaces this with its own.
-  d.add_command("prepare_video_drawing", [](const Sender&, Json&, Reply reply) { reply(Json()); });
-
   // A host without the site windows (the Windows one has no web view yet) still answers these plainly; the
   // Linux host's site windows replace the entries with their own.
   for (const char* name : {"vk_session_status", "vk_sign_out", "vk_open_login", "media_picker_open",

@@ -139,6 +139,12 @@ void add_window_commands(Dispatcher& d, const BuiltinServices& services) {
     reply(Json());
   });
 
+  // Open to every page with the bridge, like the shell's own commands: any view may be about to play.
+  d.add_command("prepare_video_drawing", [&windows](const Sender&, Json&, Reply reply) {
+    windows.prepare_video_drawing();
+    reply(Json());
+  });
+
   d.add_builtin("webview_set_zoom", [&windows](const Sender& s, Json& args, Reply reply) {
     double value = 0;
     if (auto err = read_number(args, "value", "webview_set_zoom", value)) return reply(error(*err));

@@ -66,11 +66,13 @@ class PendingReply {
 ShellBridge::ShellBridge(Options options)
     : options_(std::move(options)),
       dispatcher_(zeyo::bridge::make_bridge_key()),
-      windows_(options_.find_window,
-               [this](int id) -> WebKitWebView* {
-                 View* v = view_by_id(id);
-                 return v ? v->context.view : nullptr;
-               }),
+      windows_(
+          options_.find_window,
+          [this](int id) -> WebKitWebView* {
+            View* v = view_by_id(id);
+            return v ? v->context.view : nullptr;
+          },
+          options_.drawing),
       taskbar_(options_.find_window),
       notifier_({options_.app_name, std::string(identity::kAppId), options_.notification_icon}) {
   if (!options_.secrets) options_.secrets = std::make_shared<SecretStore>();

@@ -41,8 +41,9 @@ class ShellBridge : public ViewExtension {
     platform::Autostart* autostart = nullptr;        // none: the operations answer an error
     std::function<std::optional<std::vector<std::string>>()> deep_link_current;
     FindGtkWindow find_window;
-    std::function<void()> quit;     // ends the event loop; restart spawns the new copy first
-    std::string notification_icon;  // PNG path shown with system notifications; may be empty
+    DrawingMode* drawing = nullptr;  // switched to layers before a video; none: nothing to switch
+    std::function<void()> quit;      // ends the event loop; restart spawns the new copy first
+    std::string notification_icon;   // PNG path shown with system notifications; may be empty
   };
 
   explicit ShellBridge(Options options);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/linux/drawing_mode.h"
 #include "platform/window_operations.h"
 
 namespace zeyo::linux_platform {
@@ -20,16 +21,21 @@ using FindWebView = std::function<WebKitWebView*(int view_id)>;
 
 class GtkWindowOperations final : public platform::WindowOperations {
  public:
-  GtkWindowOperations(FindGtkWindow find_window, FindWebView find_view)
-      : find_window_(std::move(find_window)), find_view_(std::move(find_view)) {}
+  // `drawing`: how the app views are drawn; none when they always have layers.
+  GtkWindowOperations(FindGtkWindow find_window, FindWebView find_view, DrawingMode* drawing = nullptr)
+      : find_window_(std::move(find_window)), find_view_(std::move(find_view)), drawing_(drawing) {}
 
   std::unique_ptr<platform::OperableWindow> find(std::string_view label) override;
   platform::Theme theme() override;
   bool set_zoom(int view_id, double factor) override;
+  void prepare_video_drawing() override {
+    if (drawing_) drawing_->draw_for_video();
+  }
 
  private:
   FindGtkWindow find_window_;
   FindWebView find_view_;
+  DrawingMode* drawing_;
 };
 
 }  // namespace zeyo::linux_platform

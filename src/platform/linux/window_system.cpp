@@ -134,14 +134,6 @@ void LinuxWindow::emit(std::string_view event, std::string_view payload_json) {
   run_script(view_, script);
 }
 
-void add_video_drawing_command(zeyo::bridge::Dispatcher& d, LinuxWindowSystem& windows) {
-  d.add_command("prepare_video_drawing",
-                [&windows](const zeyo::bridge::Sender&, zeyo::bridge::Json&, zeyo::bridge::Reply reply) {
-                  windows.drawing().draw_for_video();
-                  reply(zeyo::bridge::Json());
-                });
-}
-
 // ---- LinuxWindowSystem ----------------------------------------------------------------------------------
 
 LinuxWindowSystem::LinuxWindowSystem(Options options)

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "assets/asset_table.h"
-#include "lib/bridge/dispatcher.h"
 #include "platform/linux/drawing_mode.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/web_view_host.h"
@@ -21,9 +20,6 @@
 namespace zeyo::linux_platform {
 
 class LinuxWindowSystem;
-
-// prepare_video_drawing (no arguments): a page about to show a video; see DrawingMode::draw_for_video.
-void add_video_drawing_command(zeyo::bridge::Dispatcher& d, LinuxWindowSystem& windows);
 
 class LinuxWindow : public platform::Window {
  public:

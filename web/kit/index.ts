@@ -10,5 +10,15 @@ export { DialogFrame } from './dialog-frame';
 export { Avatar, avatarLetter } from './avatar';
 export { defineStore, useShallow, type Store } from './store';
 export { createGeneration, type Generation } from './generation';
+export { createLatestQuery, type LatestQuery, type QueryState } from './latest-query';
+export { createPoller, type Poller, type PollerOptions } from './poller';
+export {
+  createLiveSocket,
+  type ConnectionTimers,
+  type LiveSocket,
+  type LiveSocketOptions,
+  type LiveStatus,
+  type SocketLike,
+} from './live-socket';
 export { pluralRu, relativeAgo, displayName, formatTime, formatDateLong } from './format';
 export { useEscape } from './use-escape';

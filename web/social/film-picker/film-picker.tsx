@@ -1,8 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { errorText } from '../../core/api';
-import { DialogFrame, Icon, Spinner } from '../../kit';
+import { createLatestQuery, DialogFrame, Icon, Spinner, type LatestQuery, type QueryState } from '../../kit';
 import { filmPickerApi, type FilmPickerApi } from './api';
-import { createLatestQuery, type LatestQuery, type QueryState } from './latest-query';
 import { Poster } from './poster';
 import type { FilmRef, MediaType, ProjectHit } from './types';
 import './film-picker.css';

@@ -1,6 +1,6 @@
 // A search that runs a while after the last keystroke: a newer keystroke cancels the pending run, and an
 // answer to an older query never overwrites a newer one.
-import { createGeneration } from '../../kit/generation';
+import { createGeneration } from './generation';
 
 export interface QueryState<T> {
   /** The trimmed query; empty means nothing is asked. */

@@ -1,21 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../core/api';
+import { deferred } from '../../kit/testing/deferred';
 import { participant, roomHarness } from '../testing/room-harness';
 import type { Participant, Room } from '../types';
 import { shownRights } from './participants-slice';
 
 const h = roomHarness();
-
-/** A service answer the test lets through when it wants. */
-function held<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const mark = (rights: Partial<Participant> = {}) => participant('demo-mark', rights);
 
@@ -23,8 +13,8 @@ describe('rights switches', () => {
   it('a second switch pressed before the first is answered keeps the first', async () => {
     h.api.join.mockResolvedValue([participant('demo-anya'), mark()]);
     await h.enter();
-    const first = held<Participant[] | Room>();
-    const second = held<Participant[] | Room>();
+    const first = deferred<Participant[] | Room>();
+    const second = deferred<Participant[] | Room>();
     h.api.setPermissions.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
     const s = h.store.getState();
 

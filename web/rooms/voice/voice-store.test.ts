@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, NetworkError } from '../../core/api';
 import { localArea } from '../../kit/local-store';
+import { deferred } from '../../kit/testing/deferred';
 import type { VoiceToken } from '../types';
 import { fakeAdapter, remoteAudio } from './fake-adapter';
 import { NO_WEBRTC, loadLiveKitAdapter } from './livekit-adapter';
@@ -9,16 +10,6 @@ import { createVoiceStore, MIC_FAILED, VOICE_UNAVAILABLE } from './voice-store';
 import { VOLUMES_KEY } from './volumes';
 
 const TOKEN: VoiceToken = { url: 'ws://127.0.0.1:7880', token: 'tok' };
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const flush = () => new Promise((r) => setTimeout(r, 0));
 

@@ -4,16 +4,7 @@ import { ApiError } from '../../core/api';
 import type { FilmPickerApi } from './api';
 import { FilmPicker, SEARCH_DELAY_MS } from './film-picker';
 import type { FilmRef, ProjectHit } from './types';
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from '../../kit/testing/deferred';
 
 const hit = (over: Partial<ProjectHit>): ProjectHit => ({
   tmdb_id: 1,

@@ -75,7 +75,7 @@ describe('playback between two people', () => {
     await waitFor(() => expect(RoomStore.getState().playback).not.toBeNull());
     const before = RoomStore.getState().playback!;
 
-    expect(await RoomStore.getState().control('play', true, 42)).toBeNull();
+    expect(await RoomStore.getState().play(42)).toBeNull();
     const accepted = RoomStore.getState().playback!;
     expect(accepted).toMatchObject({ seq: before.seq + 1, is_playing: true, anchor_position_ms: 42_000 });
     await waitFor(() =>
@@ -125,7 +125,7 @@ describe('playback between two people', () => {
     );
     expect(taken.status).toBe(200);
     // Starting the paused room is what needs the pause right; the position stays where it is.
-    expect(await RoomStore.getState().control('play', true, 90)).toBe('Ведущий не выдал вам это право.');
+    expect(await RoomStore.getState().play(90)).toBe('Ведущий не выдал вам это право.');
     await RoomStore.getState().seekTo(-5); // the seek right stays; a negative time means the start
     expect(RoomStore.getState().playback?.anchor_position_ms).toBe(0);
   });
@@ -202,7 +202,7 @@ describe('an answer overtaken by a broadcast', () => {
     const n = RoomStore.getState().playback!;
     // Аня's change is applied at once, but its answer is held back for a second.
     await control('rooms/answer-delay', { path_prefix: 'rooms/ORDR1/playback', delay_ms: 1000, count: 1 });
-    const pending = RoomStore.getState().control('play', true, 0);
+    const pending = RoomStore.getState().play(0);
     await waitFor(() => expect(RoomStore.getState().playback?.seq).toBe(n.seq + 1));
     const pause = {
       op: 'pause',

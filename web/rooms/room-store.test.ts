@@ -166,7 +166,7 @@ describe('a user the room no longer has', () => {
   );
 
   it.each([
-    ['a pause', 'updatePlayback', (s: RoomState) => s.control('pause', false, 0)],
+    ['a pause', 'updatePlayback', (s: RoomState) => s.pause(0)],
     ['a playlist change', 'enqueue', (s: RoomState) => s.enqueue(newItem)],
     ['a host operation', 'transferOwner', (s: RoomState) => s.transferOwner('demo-mark')],
     ['muting', 'muteVoice', (s: RoomState) => s.muteVoice('demo-mark')],

@@ -44,7 +44,7 @@ describe('the countdown', () => {
     r.set({ countdown: Date.now() + offset });
     await vi.advanceTimersByTimeAsync(2000);
     expect(starts(take())).toEqual(started);
-    expect(r.control.mock.calls).toEqual(asked === null ? [] : [['play', true, asked, 'yield']]);
+    expect(r.asked.mock.calls).toEqual(asked === null ? [] : [[{ op: 'play', t: asked }, 'yield']]);
     core.dispose();
   });
 
@@ -61,7 +61,7 @@ describe('the countdown', () => {
     expect(starts(take())).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(starts(take())).toEqual([{ cmd: 'play' }]);
-    expect(r.control.mock.calls).toEqual([['play', true, 0, 'yield']]);
+    expect(r.asked.mock.calls).toEqual([[{ op: 'play', t: 0 }, 'yield']]);
     vi.advanceTimersByTime(2000);
     expect(starts(take())).toEqual([]); // once
     core.dispose();

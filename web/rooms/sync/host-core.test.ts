@@ -3,7 +3,7 @@ import type { PlaybackOp } from '../api';
 import type { PlayerCommand, PlayerEvent } from '../players/types';
 import type { PlaybackState } from '../types';
 import { at, ev, fakeElement, setup, skewed, T0 } from './host-fixture';
-import { noRightNotice, UNLOCK_NOTICE } from './host-core';
+import { noRightNotice, UNLOCK_NOTICE, type RoomCommand } from './host-core';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -114,7 +114,7 @@ describe('the correction tick', () => {
 });
 
 describe("the viewer's actions", () => {
-  it.each<[string, PlaybackOp[], PlaybackState, PlayerEvent, string | null, PlayerCommand[]]>([
+  it.each<[string, PlaybackOp[], PlaybackState, PlayerEvent, RoomCommand | null, PlayerCommand[]]>([
     [
       'a pause without the pause right: not sent, put back',
       ['seek'],
@@ -128,7 +128,7 @@ describe("the viewer's actions", () => {
       ['pause'],
       at(1, 40, true),
       ev('pause', 40, false, { origin: 'user' }),
-      'pause false 40',
+      { op: 'pause', t: 40 },
       [],
     ],
     [
@@ -145,7 +145,7 @@ describe("the viewer's actions", () => {
       ['seek'],
       at(1, 40, false),
       ev('seeked', 45, false, { origin: 'user' }),
-      'seek false 45',
+      { op: 'seek', t: 45, playing: false },
       [],
     ],
     ['a seek the host caused', [], at(1, 40, false), ev('seeked', 45, false, { origin: 'remote' }), null, []],
@@ -156,8 +156,7 @@ describe("the viewer's actions", () => {
     take();
     core.onMessage(event);
     await vi.advanceTimersByTimeAsync(0);
-    const call = r.control.mock.calls[0];
-    expect(call ? `${call[0]} ${call[1]} ${call[2]}` : null).toBe(asked);
+    expect(r.asked.mock.calls[0]?.[0] ?? null).toEqual(asked);
     expect(take()).toEqual(sent);
     if (!rights.includes('pause') && event.name === 'pause') {
       expect(core.view.getState().notice).toBe(noRightNotice('pause'));
@@ -173,8 +172,8 @@ describe("the viewer's actions", () => {
     r.set({ playback: at(1, 40, false) });
     core.onMessage(ev('bridge_ready', 40, false));
     take();
-    r.control.mockResolvedValueOnce('Нет связи с сервисом.');
-    await core.command('play', true, 40);
+    r.asked.mockResolvedValueOnce('Нет связи с сервисом.');
+    await core.command({ op: 'play', t: 40 });
     expect(core.view.getState().notice).toBe('Комната не получила команду: Нет связи с сервисом.');
     expect(take()).toEqual([{ cmd: 'applystate', t: 40, playing: false }]);
     core.dispose();
@@ -185,8 +184,8 @@ describe("the viewer's actions", () => {
     r.set({ playback: at(1, 40, false) });
     core.onMessage(ev('bridge_ready', 40, false));
     let refuse = (_why: string) => {};
-    r.control.mockReturnValueOnce(new Promise((done) => (refuse = done)));
-    const asked = core.command('play', true, 40);
+    r.asked.mockReturnValueOnce(new Promise((done) => (refuse = done)));
+    const asked = core.command({ op: 'play', t: 40 });
 
     const next: PlayerCommand[] = [];
     core.attach({ send: (c) => next.push(c) });
@@ -217,10 +216,10 @@ describe("the viewer's actions", () => {
       core.onMessage(ev('state', shownT, true, { duration }));
       core.seekBy(delta);
       await vi.advanceTimersByTimeAsync(0);
-      expect(r.control.mock.lastCall?.slice(0, 3)).toEqual(['seek', true, to]);
+      expect(r.asked.mock.lastCall?.[0]).toEqual({ op: 'seek', t: to, playing: true });
     }
     core.togglePlay();
-    expect(r.control.mock.lastCall?.slice(0, 3)).toEqual(['pause', false, 115]);
+    expect(r.asked.mock.lastCall?.[0]).toEqual({ op: 'pause', t: 115 });
     core.dispose();
   });
 
@@ -232,10 +231,10 @@ describe("the viewer's actions", () => {
     // The next report is up to 400 ms away; 350 ms have passed.
     await vi.advanceTimersByTimeAsync(350);
     core.togglePlay();
-    expect(r.control.mock.lastCall?.[0]).toBe('pause');
-    expect(r.control.mock.lastCall?.[2]).toBeCloseTo(20.35, 3);
+    expect(r.asked.mock.lastCall?.[0].op).toBe('pause');
+    expect(r.asked.mock.lastCall?.[0].t).toBeCloseTo(20.35, 3);
     core.seekBy(10);
-    expect(r.control.mock.lastCall?.[2]).toBeCloseTo(30.35, 3);
+    expect(r.asked.mock.lastCall?.[0].t).toBeCloseTo(30.35, 3);
     core.dispose();
   });
 
@@ -246,7 +245,7 @@ describe("the viewer's actions", () => {
     core.onMessage(ev('bridge_ready', 30, true));
     core.onMessage(ev('state', 29, true));
     core.togglePlay();
-    expect(r.control.mock.lastCall?.[2]).toBeCloseTo(30.2, 3);
+    expect(r.asked.mock.lastCall?.[0].t).toBeCloseTo(30.2, 3);
     core.dispose();
   });
 });

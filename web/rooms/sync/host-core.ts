@@ -9,6 +9,7 @@ import { expectedPosition } from '../derived';
 import type { PlayerCommand, PlayerEvent, PlayerHandle } from '../players/types';
 import type { TimerHandle, Timers } from '../timers';
 import type { PlaybackState, Room } from '../types';
+import type { OnConflict } from './playback-slice';
 import type { CountdownFace } from './countdown';
 import { createCountdownRunner } from './countdown-runner';
 import { SyncController, type PositionPair } from './sync-controller';
@@ -38,6 +39,10 @@ export const refusedNotice = (why: string): string => `Комната не по�
 export const playerErrorNotice = (detail?: string): string =>
   detail ? `Плеер сообщил об ошибке: ${detail}.` : 'Плеер сообщил об ошибке.';
 
+/** A change the host asks of the room; a play or pause carries no play state to contradict. */
+export type RoomCommand =
+  { op: 'play'; t: number } | { op: 'pause'; t: number } | { op: 'seek'; t: number; playing: boolean };
+
 /** What the host needs of the room. */
 export interface HostRoom {
   playback(): PlaybackState | null;
@@ -45,13 +50,11 @@ export interface HostRoom {
   /** The shared start (service-clock epoch ms), or null. */
   countdown(): number | null;
   may(op: PlaybackOp): boolean;
-  /** A room command; `yield` takes a conflict as someone else having done it first. */
-  control(
-    op: PlaybackOp,
-    playing: boolean,
-    t: number,
-    onConflict?: 'retry' | 'yield',
-  ): Promise<string | null>;
+  /** Room commands, each answering null or why it failed; `yield` takes a conflict as someone else
+   * having started the room first. */
+  play(t: number, onConflict?: OnConflict): Promise<string | null>;
+  pause(t: number): Promise<string | null>;
+  seek(t: number, playing: boolean): Promise<string | null>;
   /** Calls `fn` on every change of the room state; answers the function that stops it. */
   subscribe(fn: () => void): () => void;
 }
@@ -92,7 +95,7 @@ export interface PlayerHostCore {
   /** A new player (new link or VK session): back to loading, nothing sent until it is ready. */
   attach(handle: PlayerHandle | null): void;
   onMessage(ev: PlayerEvent): void;
-  command(op: PlaybackOp, playing: boolean, t: number): Promise<void>;
+  command(cmd: RoomCommand): Promise<void>;
   togglePlay(): void;
   /** The viewer clicked the player the browser would not start by itself: start it at the room. */
   unlock(): void;
@@ -228,21 +231,27 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     // Without anyone able to, the players go back to the paused room once the holdoff ends.
     if (!room.may('play') || p?.is_playing) return;
     const g = generation;
-    void room.control('play', true, from + lateS, 'yield').then((why) => {
+    void room.play(from + lateS, 'yield').then((why) => {
       if (why && g === generation && !disposed) set({ notice: refusedNotice(why) });
     });
   }
 
-  async function command(op: PlaybackOp, playing: boolean, t: number): Promise<void> {
+  function send(cmd: RoomCommand): Promise<string | null> {
+    if (cmd.op === 'play') return room.play(cmd.t);
+    if (cmd.op === 'pause') return room.pause(cmd.t);
+    return room.seek(cmd.t, cmd.playing);
+  }
+
+  async function command(cmd: RoomCommand): Promise<void> {
     const g = generation;
     controller.noteUserIntent(timers.now());
     unsettle();
-    if (!room.may(op)) {
-      set({ notice: noRightNotice(op) });
+    if (!room.may(cmd.op)) {
+      set({ notice: noRightNotice(cmd.op) });
       applyRoomState();
       return;
     }
-    const why = await room.control(op, playing, t);
+    const why = await send(cmd);
     if (!why || g !== generation || disposed) return;
     set({ notice: refusedNotice(why) });
     applyRoomState();
@@ -275,9 +284,10 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
   function viewerActed(ev: PlayerEvent): void {
     const p = room.playback();
     if (ev.name === 'seeked') {
-      if (!p || Math.abs(ev.t - expected(p)) > SEEK_NOISE_S) void command('seek', ev.playing, ev.t);
+      if (!p || Math.abs(ev.t - expected(p)) > SEEK_NOISE_S)
+        void command({ op: 'seek', t: ev.t, playing: ev.playing });
     } else if (ev.name === 'play' || ev.name === 'pause') {
-      if (!p || p.is_playing !== ev.playing) void command(ev.playing ? 'play' : 'pause', ev.playing, ev.t);
+      if (!p || p.is_playing !== ev.playing) void command({ op: ev.playing ? 'play' : 'pause', t: ev.t });
     }
   }
 
@@ -336,7 +346,7 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
     togglePlay() {
       const { shown } = view.getState();
       const t = positionNow();
-      void (shown.playing ? command('pause', false, t) : command('play', true, t));
+      void command({ op: shown.playing ? 'pause' : 'play', t });
     },
 
     unlock() {
@@ -353,7 +363,7 @@ export function createPlayerHostCore(deps: HostDeps): PlayerHostCore {
       let t = Math.max(0, positionNow() + deltaS);
       // Never past the end: a room anchored there would only keep ending.
       if (shown.duration > 0) t = Math.min(t, shown.duration);
-      void command('seek', shown.playing, t);
+      void command({ op: 'seek', t, playing: shown.playing });
     },
 
     dispose() {

@@ -7,7 +7,8 @@ import type { PlayerCommand, PlayerEvent } from '../players/types';
 import { room as baseRoom, state } from '../testing/room-harness';
 import { pageTimers, type Timers } from '../timers';
 import type { PlaybackState } from '../types';
-import { createPlayerHostCore, type HostRoom } from './host-core';
+import { createPlayerHostCore, type HostRoom, type RoomCommand } from './host-core';
+import type { OnConflict } from './playback-slice';
 
 export const T0 = Date.UTC(2026, 11, 14, 18, 0, 0);
 
@@ -18,9 +19,8 @@ export function fakeRoom(rights: PlaybackOp[] = ['play', 'pause', 'seek']) {
     playback: null as PlaybackState | null,
     countdown: null as number | null,
     rights,
-    control: vi.fn(
-      async (_op: PlaybackOp, _p: boolean, _t: number, _c?: string): Promise<string | null> => null,
-    ),
+    /** Every room command the host sent, with how a conflict is to be taken when it said. */
+    asked: vi.fn(async (_cmd: RoomCommand, _onConflict?: OnConflict): Promise<string | null> => null),
     set(patch: { playback?: PlaybackState | null; countdown?: number | null }) {
       Object.assign(r, patch);
       for (const l of listeners) l();
@@ -40,7 +40,9 @@ export function fakeRoom(rights: PlaybackOp[] = ['play', 'pause', 'seek']) {
     }),
     countdown: () => r.countdown,
     may: (op) => r.rights.includes(op),
-    control: (...a) => r.control(...a),
+    play: (t, onConflict) => r.asked({ op: 'play', t }, onConflict),
+    pause: (t) => r.asked({ op: 'pause', t }),
+    seek: (t, playing) => r.asked({ op: 'seek', t, playing }),
     subscribe: (fn) => {
       listeners.add(fn);
       return () => listeners.delete(fn);

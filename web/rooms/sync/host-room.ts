@@ -42,7 +42,9 @@ export function hostRoomOf(store: RoomStoreApi, me: () => string | undefined): H
       const s = store.getState();
       return s.room !== null && canControl(s.room, s.participants, me(), op);
     },
-    control: (op, playing, t, onConflict) => store.getState().control(op, playing, t, onConflict),
+    play: (t, onConflict) => store.getState().play(t, onConflict),
+    pause: (t) => store.getState().pause(t),
+    seek: (t, playing) => store.getState().seek(t, playing),
     subscribe: (fn) => store.subscribe(fn),
   };
 }

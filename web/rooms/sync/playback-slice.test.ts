@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../core/api';
 import { roomHarness, state } from '../testing/room-harness';
+import type { PlaybackOp } from '../api';
+import type { RoomState } from '../room-store';
 import type { PlaybackState } from '../types';
 import { acceptsState } from './playback-slice';
 
@@ -36,6 +38,17 @@ describe('state frames', () => {
 });
 
 describe('playback changes', () => {
+  it.each<[string, (s: RoomState) => Promise<string | null>, { op: PlaybackOp; is_playing: boolean }]>([
+    ['a play', (s) => s.play(12), { op: 'play', is_playing: true }],
+    ['a pause', (s) => s.pause(12), { op: 'pause', is_playing: false }],
+    ['a seek while playing', (s) => s.seek(12, true), { op: 'seek', is_playing: true }],
+    ['a seek while paused', (s) => s.seek(12, false), { op: 'seek', is_playing: false }],
+  ])('%s sends its op with the play state it means', async (_n, run, sent) => {
+    await h.enter();
+    expect(await run(h.store.getState())).toBeNull();
+    expect(h.api.updatePlayback.mock.lastCall?.[1]).toMatchObject({ ...sent, position_seconds: 12 });
+  });
+
   it.each([
     ['409 then success: retried on a fresh base', [new ApiError(409, null)], null, 2],
     [
@@ -54,7 +67,7 @@ describe('playback changes', () => {
     h.api.playback.mockResolvedValue(state(6, 1));
     for (const f of failures) h.api.updatePlayback.mockRejectedValueOnce(f);
     h.api.updatePlayback.mockResolvedValueOnce(state(7, 1, { anchor_position_ms: 30_000 }));
-    expect(await h.store.getState().control('seek', false, 30)).toBe(result);
+    expect(await h.store.getState().seek(30, false)).toBe(result);
     expect(h.api.updatePlayback).toHaveBeenCalledTimes(calls);
     expect(h.api.updatePlayback.mock.calls[0][1]).toMatchObject({
       base_seq: 4,
@@ -70,12 +83,10 @@ describe('playback changes', () => {
     await h.enter();
     h.sock().receive({ type: 'STATE_SNAPSHOT', payload: { snapshot: state(4) } });
     h.api.updatePlayback.mockRejectedValueOnce(new ApiError(409, 'x'));
-    expect(await h.store.getState().control('play', true, 3, 'yield')).toBeNull();
+    expect(await h.store.getState().play(3, 'yield')).toBeNull();
     expect(h.api.updatePlayback).toHaveBeenCalledTimes(1);
     h.api.updatePlayback.mockRejectedValueOnce(new ApiError(403, 'x'));
-    expect(await h.store.getState().control('play', true, 3, 'yield')).toBe(
-      'Ведущий не выдал вам это право.',
-    );
+    expect(await h.store.getState().play(3, 'yield')).toBe('Ведущий не выдал вам это право.');
   });
 
   it('seeks keeping the play state, and tells a failed seek in the error line', async () => {
@@ -98,7 +109,7 @@ describe('answers that come late', () => {
     h.sock().receive({ type: 'STATE_SNAPSHOT', payload: state(4) });
     let answer!: (s: PlaybackState) => void;
     h.api.updatePlayback.mockImplementationOnce(() => new Promise((r) => (answer = r)));
-    const pending = h.store.getState().control('play', true, 5);
+    const pending = h.store.getState().play(5);
     await h.flush();
     h.sock().receive({ type: 'STATE_BROADCAST', payload: { snapshot: state(6, 0, { is_playing: false }) } });
     answer(state(5, 0, { is_playing: true }));

@@ -7,17 +7,19 @@ import type { PlaybackState } from '../types';
 
 export const NO_RIGHT = 'Ведущий не выдал вам это право.';
 
+export type OnConflict = 'retry' | 'yield';
+
+/**
+ * Changes of the room's playback; each answers null or the sentence saying why it failed. A stale base
+ * is retried once on a fresh one, unless `onConflict` is `yield`: then a conflict means someone else
+ * changed the room first, which is taken as done.
+ */
 export interface PlaybackOps {
-  /**
-   * Changes the room's playback. A stale base is retried once on a fresh one, unless `onConflict` is
-   * `yield`: then a conflict means someone else changed the room first, which is taken as done.
-   */
-  control(
-    op: PlaybackOp,
-    playing: boolean,
-    seconds: number,
-    onConflict?: 'retry' | 'yield',
-  ): Promise<string | null>;
+  play(seconds: number, onConflict?: OnConflict): Promise<string | null>;
+  pause(seconds: number): Promise<string | null>;
+  /** Moves to `seconds`, playing from there or paused there. */
+  seek(seconds: number, playing: boolean): Promise<string | null>;
+  /** Seeks keeping the play state; a failure goes to the error line. */
   seekTo(seconds: number): Promise<void>;
 }
 
@@ -46,41 +48,51 @@ export function createPlaybackSlice(
 
   const onState = ({ state }: { state: PlaybackState }, scope: JoinScope) => take(state, scope);
 
-  const ops: PlaybackOps = {
-    async control(op, playing, seconds, onConflict = 'retry') {
-      const scope = ctx.held();
-      if (!scope) return null;
-      for (let attempt = 1; attempt <= 2; attempt++) {
-        try {
-          const held = get().playback;
-          const base = attempt === 1 && held ? held : await api.playback(scope.code);
-          const state = await api.updatePlayback(scope.code, {
-            is_playing: playing,
-            position_seconds: Math.max(0, seconds),
-            op,
-            base_seq: base.seq,
-            media_epoch: base.media_epoch ?? 0,
-          });
-          // A broadcast of a later change may have come in before this answer.
-          scope.ifCurrent(() => take(state, scope));
-          return null;
-        } catch (e) {
-          if (e instanceof ApiError && e.status === 409 && attempt === 1) {
-            if (onConflict === 'yield') return null;
-            continue;
-          }
-          const out = await ctx.outOfRoom(scope, e);
-          if (out) return out;
-          if (e instanceof ApiError && e.status === 403) return NO_RIGHT;
-          return errorText(e);
+  /** Sends one change; only the operations below pair an op with its play state. */
+  async function change(
+    op: PlaybackOp,
+    playing: boolean,
+    seconds: number,
+    onConflict: OnConflict = 'retry',
+  ): Promise<string | null> {
+    const scope = ctx.held();
+    if (!scope) return null;
+    for (let attempt = 1; attempt <= 2; attempt++) {
+      try {
+        const held = get().playback;
+        const base = attempt === 1 && held ? held : await api.playback(scope.code);
+        const state = await api.updatePlayback(scope.code, {
+          is_playing: playing,
+          position_seconds: Math.max(0, seconds),
+          op,
+          base_seq: base.seq,
+          media_epoch: base.media_epoch ?? 0,
+        });
+        // A broadcast of a later change may have come in before this answer.
+        scope.ifCurrent(() => take(state, scope));
+        return null;
+      } catch (e) {
+        if (e instanceof ApiError && e.status === 409 && attempt === 1) {
+          if (onConflict === 'yield') return null;
+          continue;
         }
+        const out = await ctx.outOfRoom(scope, e);
+        if (out) return out;
+        if (e instanceof ApiError && e.status === 403) return NO_RIGHT;
+        return errorText(e);
       }
-      return null;
-    },
+    }
+    return null;
+  }
+
+  const ops: PlaybackOps = {
+    play: (seconds, onConflict) => change('play', true, seconds, onConflict),
+    pause: (seconds) => change('pause', false, seconds),
+    seek: (seconds, playing) => change('seek', playing, seconds),
 
     async seekTo(seconds) {
       const scope = ctx.held();
-      const failure = await ops.control('seek', get().playback?.is_playing ?? false, seconds);
+      const failure = await ops.seek(seconds, get().playback?.is_playing ?? false);
       if (failure && scope) scope.ifCurrent(() => set({ error: `Не удалось перемотать. ${failure}` }));
     },
   };

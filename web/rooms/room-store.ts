@@ -13,7 +13,7 @@ import { createPostSlice, type PostOps } from './chat/post-slice';
 import { serverClock } from './clock';
 import { createDetailsSlice, type DetailsOps } from './details/details-slice';
 import { createLatest } from '../kit/latest';
-import { createParticipantsSlice, type ParticipantsOps } from './participants/participants-slice';
+import { createParticipantsSlice, type ParticipantsOps } from './people/participants-slice';
 import { createPlaylistSlice, type PlaylistOps } from './playlist/playlist-slice';
 import type {
   FrameHandlers,

@@ -3,7 +3,7 @@
 import { useState } from 'react';
 import { askConfirm, Avatar, Icon, IconButton, Switch, useShallow } from '../../kit';
 import { nameOf } from '../header/room-header';
-import { shownRights, type Right } from '../participants/participants-slice';
+import { shownRights, type Right } from './participants-slice';
 import { RoomStore } from '../room-store';
 import type { Participant } from '../types';
 import { roleLine } from './people';

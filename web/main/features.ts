@@ -7,5 +7,6 @@ import { register as tray } from '../core/tray/register';
 import { register as updates } from '../core/updates/register';
 import { register as vk } from '../core/vk/register';
 import { register as rooms } from '../rooms/register';
+import { register as friends } from '../social/friends/register';
 
-export const FEATURES: readonly Register[] = [session, settings, invites, tray, vk, updates, rooms];
+export const FEATURES: readonly Register[] = [session, settings, invites, tray, vk, updates, rooms, friends];

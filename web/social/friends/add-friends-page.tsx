@@ -1,0 +1,140 @@
+// «Добавить друзей»: people found by nick or tag, each with the action their relation allows.
+import { useEffect, useRef, useState } from 'react';
+import { errorText } from '../../core/api';
+import { SessionStore } from '../../core/session/session-store';
+import { Button } from '../../kit/button';
+import { EmptyState } from '../../kit/empty-state';
+import { Icon } from '../../kit/icons';
+import { Spinner } from '../../kit/spinner';
+import { useShallow } from '../../kit/store';
+import { PersonRow, type UserSummary } from '../people';
+import { friendsApi } from './api';
+import { BUSY, FriendsStore } from './friends-store';
+import { createPeopleSearch, type PeopleSearchState } from './people-search';
+import './friends.css';
+
+const IDLE: PeopleSearchState = { query: '', result: null, pending: false, error: null };
+
+function HitAction({
+  user,
+  busy,
+  onResult,
+}: {
+  user: UserSummary;
+  busy: string | null;
+  onResult: (t: string | null) => void;
+}) {
+  const me = SessionStore((s) => s.user?.id ?? null);
+  // Subscribing to the lists re-renders the row when its relation changes.
+  const relation = FriendsStore(
+    useShallow((s) => {
+      const r = s.relation(user.id);
+      if (!r) return 'none';
+      if (s.friends.includes(r)) return 'friend';
+      return s.incoming.includes(r) ? 'incoming' : 'outgoing';
+    }),
+  );
+  if (user.id === me) return <span className="add-friends__note">Это вы</span>;
+  if (relation === 'friend') return <span className="add-friends__note">В друзьях</span>;
+  const act = () =>
+    void FriendsStore.getState()
+      .act(user)
+      .then((r) => r !== BUSY && onResult(r));
+  const label =
+    relation === 'incoming' ? 'Принять' : relation === 'outgoing' ? 'Отменить заявку' : 'Добавить';
+  return (
+    <Button
+      variant={relation === 'outgoing' ? 'ghost' : 'gradient'}
+      icon={relation === 'none' ? 'personAdd' : relation === 'incoming' ? 'check' : undefined}
+      disabled={busy !== null}
+      onClick={act}
+    >
+      {label}
+    </Button>
+  );
+}
+
+function Results({ state, onResult }: { state: PeopleSearchState; onResult: (t: string | null) => void }) {
+  const busy = FriendsStore((s) => s.busy);
+  if (!state.query) {
+    return (
+      <EmptyState
+        picture="friends"
+        title="Добавить друзей"
+        text="Введи ник или тег — покажем реальные аккаунты."
+      />
+    );
+  }
+  if (state.error) {
+    return (
+      <p className="zeyo-error" role="alert">
+        {errorText(state.error)}
+      </p>
+    );
+  }
+  if (!state.result) {
+    return (
+      <div className="friends__loading">
+        <Spinner />
+      </div>
+    );
+  }
+  if (state.result.length === 0) {
+    return <EmptyState picture="search" title="Ничего не найдено" text="Попробуй другой ник или тег." />;
+  }
+  return (
+    <ul className="friends__list">
+      {state.result.map((user) => (
+        <PersonRow
+          key={user.id}
+          user={user}
+          busy={busy === user.id}
+          actions={<HitAction user={user} busy={busy} onResult={onResult} />}
+        />
+      ))}
+    </ul>
+  );
+}
+
+export function AddFriendsPage() {
+  const [text, setText] = useState('');
+  const [state, setState] = useState<PeopleSearchState>(IDLE);
+  const [actionError, setActionError] = useState<string | null>(null);
+  const search = useRef<ReturnType<typeof createPeopleSearch>>(null);
+
+  useEffect(() => {
+    const s = createPeopleSearch((q) => friendsApi.searchUsers(q), setState);
+    search.current = s;
+    const friends = FriendsStore.getState();
+    if (!friends.loaded && !friends.loading) void friends.load();
+    return () => s.dispose();
+  }, []);
+
+  const type = (value: string) => {
+    setText(value);
+    search.current?.set(value);
+  };
+
+  return (
+    <div className="friends add-friends">
+      <label className="zeyo-field__box friends__filter">
+        <Icon name="search" size={18} />
+        <input
+          className="zeyo-field__input"
+          type="search"
+          autoFocus
+          aria-label="Поиск людей"
+          placeholder="Поиск по никнейму или тегу"
+          value={text}
+          onChange={(e) => type(e.target.value)}
+        />
+      </label>
+      {actionError && (
+        <p className="zeyo-error" role="alert">
+          {actionError}
+        </p>
+      )}
+      <Results state={state} onResult={setActionError} />
+    </div>
+  );
+}

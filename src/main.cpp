@@ -16,6 +16,7 @@
 #include "lib/identity.h"
 #include "media_picker/commands.h"
 #include "media_picker/linux/picker_window.h"
+#include "platform/linux/gobject_ptr.h"
 #include "platform/linux/main_loop.h"
 #include "platform/linux/opener.h"
 #include "platform/linux/shell_bridge.h"
@@ -138,8 +139,8 @@ int main(int argc, char** argv) {
         .notification_icon = url_scheme.icon_file(),
     });
     windows.add_view_extension(&*bridge);
-    app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
-      bridge->emit(std::string(event), nlohmann::json::parse(payload_json, nullptr, false));
+    app.context().emit = [&bridge](std::string_view event, const nlohmann::json& payload) {
+      bridge->emit(std::string(event), payload);
     };
 
     // Features plug their commands into the bridge, each over its own OS glue.
@@ -154,11 +155,9 @@ int main(int argc, char** argv) {
          // The verified package goes to whatever the desktop installs packages with.
          .hand_over =
              [](const std::filesystem::path& package, std::function<void(zeyo::Status)> done) {
-               gchar* uri = g_filename_to_uri(package.c_str(), nullptr, nullptr);
+               const lp::GCharPtr uri(g_filename_to_uri(package.c_str(), nullptr, nullptr));
                if (!uri) return done(zeyo::error("the package path is not a file name"));
-               const std::string address(uri);
-               g_free(uri);
-               lp::DesktopOpener().open_url(address, std::move(done));
+               lp::DesktopOpener().open_url(uri.get(), std::move(done));
              },
          .emit = [&bridge](const std::string& event, const nlohmann::json& payload,
                            const std::string& view) { bridge->emit(event, payload, view); }});

@@ -124,8 +124,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             .deep_link_current = [&app] { return app.context().deep_links.get_current(); },
             .quit = [&windows] { windows.quit(0); },
         });
-    app.context().emit = [&bridge](std::string_view event, std::string_view payload_json) {
-      bridge->router.emit(std::string(event), zeyo::bridge::Json::parse(payload_json, nullptr, false));
+    app.context().emit = [&bridge](std::string_view event, const zeyo::bridge::Json& payload) {
+      bridge->router.emit(std::string(event), payload);
     };
     return zeyo::Status::success();
   });

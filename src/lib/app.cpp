@@ -39,12 +39,6 @@ int App::run(const std::vector<std::string>& args) {
   }
 
   context_.deep_links.offer(args);
-  if (!context_.emit) {
-    context_.emit = [this](std::string_view event, std::string_view payload) {
-      if (auto* main = context_.platform.windows.find_window(identity::kMainWindowLabel))
-        main->emit(event, payload);
-    };
-  }
 
   shell::install_close_handler(context_);
 
@@ -100,7 +94,7 @@ void App::show_main_window() {
 
 void App::on_second_instance(const std::string& payload) {
   const Handover handover = decode_handover(payload);
-  if (auto links = context_.deep_links.offer(handover.args)) {
+  if (auto links = context_.deep_links.offer(handover.args); links && context_.emit) {
     context_.emit(identity::kDeepLinkEvent, links_json(*links));
   }
   show_main_window();

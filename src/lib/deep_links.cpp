@@ -77,8 +77,6 @@ std::optional<std::vector<std::string>> DeepLinks::get_current() const {
   return current_;
 }
 
-std::string links_json(const std::vector<std::string>& links) {
-  return nlohmann::json(links).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+nlohmann::json links_json(const std::vector<std::string>& links) { return nlohmann::json(links); }
 
 }  // namespace zeyo

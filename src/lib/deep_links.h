@@ -7,6 +7,7 @@
 #pragma once
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class DeepLinks {
   std::optional<std::vector<std::string>> current_;
 };
 
-// The JSON text of a link list, the payload of the new-url event: ["zeyo://..."].
-std::string links_json(const std::vector<std::string>& links);
+// A link list as the payload of the new-url event: ["zeyo://..."].
+nlohmann::json links_json(const std::vector<std::string>& links);
 
 }  // namespace zeyo

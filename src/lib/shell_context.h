@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "lib/deep_links.h"
@@ -24,9 +25,9 @@ struct ShellContext {
   ShellState state;
   DeepLinks deep_links{std::string(identity::kDeepLinkScheme)};
 
-  // Delivers a shell event (name, JSON payload text) to the pages. Set once during start-up, before the
-  // run loop: by default to the main window, by the command bridge to its listener-aware router.
-  std::function<void(std::string_view event, std::string_view payload_json)> emit;
+  // Delivers a shell event to the pages that listen for it: the host sets it once during start-up, before
+  // the run loop, to its command bridge. Unset (no bridge), events reach no page.
+  std::function<void(std::string_view event, const nlohmann::json& payload)> emit;
 };
 
 }  // namespace zeyo

@@ -35,9 +35,6 @@ class Window {
   virtual Status hide() = 0;
   virtual Status focus() = 0;
   virtual bool is_visible() const = 0;
-
-  // Delivers a shell event (its name and a JSON payload text) to the pages of this window.
-  virtual void emit(std::string_view event, std::string_view payload_json) = 0;
 };
 
 class WindowSystem {

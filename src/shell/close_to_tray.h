@@ -26,7 +26,7 @@ inline void install_close_handler(ShellContext& context) {
   context.platform.windows.set_close_request_handler([&context](platform::Window& window) {
     if (decide_close(window.label(), context.state.close_to_tray) == CloseOutcome::kClose) return true;
     (void)window.hide();
-    if (context.emit) context.emit(kHiddenToTrayEvent, "null");
+    if (context.emit) context.emit(kHiddenToTrayEvent, nullptr);
     return false;
   });
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,12 @@ class FakeWindow : public platform::Window {
   }
   Status focus() override { return step("focus"); }
   bool is_visible() const override { return visible; }
-  void emit(std::string_view event, std::string_view payload) override {
-    events.emplace_back(std::string(event), std::string(payload));
-  }
 
   platform::WindowOptions options;
   bool visible;
   bool fail_steps = false;  // every step reports an error (the shell must carry on)
   std::vector<std::string> steps;
-  std::vector<std::pair<std::string, std::string>> events;
+  std::vector<std::pair<std::string, std::string>> events;  // what its page heard: name, JSON text
 
  private:
   Status step(const char* name) {
@@ -118,6 +116,15 @@ class FakeAutostart : public platform::Autostart {
   Result<bool> is_enabled() override { return !command.empty(); }
   std::string command;
 };
+
+// What the host's command bridge does with ShellContext::emit, reduced to one listening page: the main
+// window's hears every shell event.
+inline std::function<void(std::string_view, const nlohmann::json&)> emit_to_main_page(
+    FakeWindowSystem& windows) {
+  return [&windows](std::string_view event, const nlohmann::json& payload) {
+    if (auto* main = windows.main()) main->events.emplace_back(std::string(event), payload.dump());
+  };
+}
 
 // All fakes wired into one Platform.
 struct FakePlatform {

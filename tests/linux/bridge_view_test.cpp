@@ -280,6 +280,32 @@ TEST_F(BridgeView, PickerBarHasEventsOnly) {
             (json{{"ok", {{"url", "https://vk.test/v"}, {"title", "Фильм"}}}}));
 }
 
+// The one way shell events reach pages: a "zeyo:event" CustomEvent on window, detail {event, payload}, in
+// the views that listen for that event (all of them, or those of one target window).
+TEST_F(BridgeView, ShellEventsReachTheViewsThatListen) {
+  Page main(web_, *bridge, "main");
+  Page bar(web_, *bridge, "media-picker");
+  for (Page* page : {&main, &bar}) {
+    page->load("zeyo-app://localhost/index.html");
+    page->run(
+        "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail));"
+        "await window.__ZEYO_BRIDGE__.invoke('event_listen', {event: 'deep-link://new-url'})");
+  }
+  const auto heard = [](Page& page) { return page.run("return __got.map(d => [d.event, d.payload])")["ok"]; };
+
+  EXPECT_EQ(bridge->emit("deep-link://new-url", json::array({"zeyo://join?code=ABC123"}), "main"), 1);
+  ASSERT_TRUE(spin_until([&] { return heard(main).size() == 1; }));
+  EXPECT_EQ(heard(main), json::parse(R"([["deep-link://new-url",["zeyo://join?code=ABC123"]]])"));
+  EXPECT_EQ(heard(bar), json::array());
+
+  EXPECT_EQ(bridge->emit("zeyo-hidden-to-tray", nullptr), 0);  // nobody listens
+  // A link from another process may carry bytes that are not UTF-8: they arrive replaced, not lost.
+  EXPECT_EQ(bridge->emit("deep-link://new-url", json::array({std::string("zeyo://join?code=\xff")})), 2);
+  ASSERT_TRUE(spin_until([&] { return heard(bar).size() == 1; }));
+  EXPECT_EQ(heard(bar), json::parse(R"([["deep-link://new-url",["zeyo://join?code=\ufffd"]]])"));
+  EXPECT_EQ(heard(main).size(), 2u);
+}
+
 TEST_F(BridgeView, ExternalLinkRule) {
   ASSERT_TRUE(g_str_has_prefix(g_get_user_data_dir(), g_get_tmp_dir()))
       << "tests must run with a throw-away XDG home";

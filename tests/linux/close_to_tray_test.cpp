@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "fakes/fake_platform.h"
 #include "lib/app.h"
 #include "linux/gtk_test_util.h"
+#include "platform/linux/shell_bridge.h"
 #include "platform/linux/window_system.h"
 
 namespace zeyo::linux_platform {
@@ -31,10 +33,18 @@ struct TempDir {
 class CloseToTrayTest : public testing::Test {
  protected:
   void SetUp() override {
-    // What the command bridge does for events: every open window's pages hear them.
-    context_.emit = [this](std::string_view event, std::string_view payload) {
-      for (const char* label : {"main", "vk-login"})
-        if (auto* w = system_.find_window(label)) w->emit(event, payload);
+    // As the shell does: events go through the command bridge to every page that listens.
+    bridge_.emplace(ShellBridge::Options{
+        .app_origin = "zeyo-app://localhost",
+        .close_to_tray = &context_.state.close_to_tray,
+        .find_window = [this](const std::string& label) -> GtkWindow* {
+          auto* w = system_.find(label);
+          return w ? w->gtk_window() : nullptr;
+        },
+    });
+    system_.add_view_extension(&*bridge_);
+    context_.emit = [this](std::string_view event, const nlohmann::json& payload) {
+      bridge_->emit(std::string(event), payload);
     };
     shell::install_close_handler(context_);
   }
@@ -47,9 +57,11 @@ class CloseToTrayTest : public testing::Test {
     spin_until(
         [&] { return !webkit_web_view_is_loading(w->web_view()) && webkit_web_view_get_uri(w->web_view()); });
     spin_until([&] { return page_eval(w->web_view(), "return document.readyState") == "\"complete\""; });
-    page_eval(w->web_view(),
-              "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail));"
-              "window.__ticks = 0; setInterval(() => __ticks++, 5); return true");
+    page_eval(
+        w->web_view(),
+        "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail));"
+        "window.__ticks = 0; setInterval(() => __ticks++, 5);"
+        "await window.__ZEYO_BRIDGE__.invoke('event_listen', {event: 'zeyo-hidden-to-tray'}); return true");
     return w;
   }
 
@@ -58,6 +70,7 @@ class CloseToTrayTest : public testing::Test {
   }
 
   TempDir dir_;
+  std::optional<ShellBridge> bridge_;  // outlives the windows, which detach from it as they close
   LinuxWindowSystem system_{{&assets::embedded_assets(), dir_.path + "/data", dir_.path + "/cache", false}};
   fakes::FakeSingleInstance single_instance_;
   fakes::FakeUrlSchemeRegistrar url_scheme_;
@@ -68,7 +81,7 @@ class CloseToTrayTest : public testing::Test {
 
 TEST_F(CloseToTrayTest, ClosingTheMainWindowHidesItAndTellsThePagesWhichKeepRunning) {
   LinuxWindow* main = open("main");
-  LinuxWindow* other = open("vk-login");
+  LinuxWindow* other = open("media-picker");
   gtk_window_close(main->gtk_window());
   ASSERT_TRUE(spin_until([&] { return heard(main) != "[]"; }));
   EXPECT_EQ(heard(main), R"([["zeyo-hidden-to-tray",null]])");
@@ -82,7 +95,7 @@ TEST_F(CloseToTrayTest, ClosingTheMainWindowHidesItAndTellsThePagesWhichKeepRunn
 
   // Other windows close as usual, whatever the flag says.
   gtk_window_close(other->gtk_window());
-  EXPECT_TRUE(spin_until([&] { return system_.find("vk-login") == nullptr; }));
+  EXPECT_TRUE(spin_until([&] { return system_.find("media-picker") == nullptr; }));
   EXPECT_EQ(heard(main), R"([["zeyo-hidden-to-tray",null]])");
 }
 

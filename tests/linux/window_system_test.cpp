@@ -1,5 +1,5 @@
-// Real GTK windows with WebKitGTK views on the app scheme: background, visibility, events, the extension
-// seam, and how closing ends the run loop.
+// Real GTK windows with WebKitGTK views on the app scheme: background, visibility, the extension seam, how
+// pages are drawn, and how closing ends the run loop.
 #include "platform/linux/window_system.h"
 
 #include <gtest/gtest.h>
@@ -92,15 +92,9 @@ TEST_F(WindowSystemTest, ExtensionsAttachBeforeThePageAndAnswerMessages) {
             "\"echo:hi\"");
 }
 
-TEST_F(WindowSystemTest, HideShowAndEventsReachThePage) {
+// Shell events reach pages through the command bridge (bridge_view_test.cpp), not through windows.
+TEST_F(WindowSystemTest, HideAndShowReachThePage) {
   LinuxWindow* w = open_main();
-  page_eval(w->web_view(),
-            "window.__got = []; addEventListener('zeyo:event', e => __got.push(e.detail)); return true");
-  w->emit("deep-link://new-url", R"(["zeyo://join?code=ABC123"])");
-  spin_until([&] { return page_eval(w->web_view(), "return __got.length") == "1"; });
-  EXPECT_EQ(page_eval(w->web_view(), "return [__got[0].event, __got[0].payload]"),
-            R"(["deep-link://new-url",["zeyo://join?code=ABC123"]])");
-
   ASSERT_TRUE(w->hide().ok());
   EXPECT_FALSE(w->is_visible());
   spin_until([&] { return page_eval(w->web_view(), "return document.visibilityState") == "\"hidden\""; });

@@ -101,6 +101,7 @@ TEST(AppStartup, AutostartArgumentAnywhereHidesTheCreatedWindow) {
 TEST(AppStartup, LinkThatStartedTheProcessIsTheCurrentLinkList) {
   fakes::FakePlatform fp;
   App app(fp.platform);
+  app.context().emit = fakes::emit_to_main_page(fp.windows);
   app.run({kExe, kLink});
   EXPECT_EQ(app.context().deep_links.get_current(), std::vector<std::string>{kLink});
   EXPECT_TRUE(fp.windows.main()->events.empty());  // the page asks for it; nothing is pushed at start
@@ -109,6 +110,7 @@ TEST(AppStartup, LinkThatStartedTheProcessIsTheCurrentLinkList) {
 TEST(AppStartup, SecondStartDeliversItsLinkToThePageAndShowsTheWindow) {
   fakes::FakePlatform fp;
   App app(fp.platform);
+  app.context().emit = fakes::emit_to_main_page(fp.windows);
   fp.windows.during_run = [&] {
     (void)fp.windows.main()->hide();
     fp.windows.main()->steps.clear();
@@ -128,6 +130,7 @@ TEST(AppStartup, SecondStartDeliversItsLinkToThePageAndShowsTheWindow) {
 TEST(AppStartup, SecondStartWithoutALinkOnlyShowsEvenWhenEveryStepFails) {
   fakes::FakePlatform fp;
   App app(fp.platform);
+  app.context().emit = fakes::emit_to_main_page(fp.windows);
   fp.windows.during_run = [&] {
     fp.windows.main()->fail_steps = true;
     fp.windows.main()->steps.clear();

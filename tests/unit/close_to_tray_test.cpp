@@ -31,6 +31,7 @@ TEST(CloseToTray, TheRunningAppHidesTheMainWindowAndEmitsEvenWhenHidingFails) {
   for (bool hide_fails : {false, true}) {
     fakes::FakePlatform fp;
     App app(fp.platform);
+    app.context().emit = fakes::emit_to_main_page(fp.windows);
     std::vector<bool> kept;
     fp.windows.during_run = [&] {
       auto* main = fp.windows.main();

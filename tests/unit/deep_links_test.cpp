@@ -53,8 +53,8 @@ TEST(DeepLinks, OfferReplacesTheCurrentListOnlyOnAMatch) {
 }
 
 TEST(DeepLinks, EventPayloadIsAJsonListOfTexts) {
-  EXPECT_EQ(links_json({"zeyo://join?code=\"x\"\\"}), R"(["zeyo://join?code=\"x\"\\"])");
-  EXPECT_EQ(links_json({}), "[]");
+  EXPECT_EQ(links_json({"zeyo://join?code=\"x\"\\"}).dump(), R"(["zeyo://join?code=\"x\"\\"])");
+  EXPECT_EQ(links_json({}).dump(), "[]");
 }
 
 TEST(Handover, PayloadIsDirectoryThenZeroSeparatedArgumentsAndRoundTrips) {

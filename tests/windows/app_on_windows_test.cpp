@@ -37,6 +37,7 @@ TEST(AppOnWindows, RunningCopyTakesSecondStartsAndShowsItsWindow) {
   zeyo::platform::Platform platform{windows,   single_instance,  url_scheme,
                                     autostart, win::narrow(exe), "C:\\"};
   zeyo::App app(platform);
+  app.context().emit = zeyo::fakes::emit_to_main_page(windows);
   ASSERT_EQ(app.run({win::narrow(exe)}), 0);
   auto* main = windows.main();
   ASSERT_NE(main, nullptr);

@@ -34,7 +34,7 @@ std::string origin_of(const char* uri) {
 
 std::string event_script(const std::string& event, const Json& payload) {
   return "window.dispatchEvent(new CustomEvent('zeyo:event',{detail:{event:" + Json(event).dump() +
-         ",payload:" + payload.dump(-1, ' ', true) + "}}));";
+         ",payload:" + payload.dump(-1, ' ', true, Json::error_handler_t::replace) + "}}));";
 }
 
 // A page's request held until its command answers; a request that never gets an answer (the shell is

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include "assets/app_protocol.h"
 #include "lib/build_config.h"
@@ -125,14 +124,6 @@ Status LinuxWindow::focus() {
 }
 
 bool LinuxWindow::is_visible() const { return gtk_widget_get_visible(window_); }
-
-void LinuxWindow::emit(std::string_view event, std::string_view payload_json) {
-  // The payload is JSON already; the event name is quoted as a JSON string.
-  const std::string script = "window.dispatchEvent(new CustomEvent('zeyo:event',{detail:{event:" +
-                             nlohmann::json(std::string(event)).dump() +
-                             ",payload:" + std::string(payload_json) + "}}));";
-  run_script(view_, script);
-}
 
 // ---- LinuxWindowSystem ----------------------------------------------------------------------------------
 

@@ -32,8 +32,6 @@ class LinuxWindow : public platform::Window {
   Status hide() override;
   Status focus() override;
   bool is_visible() const override;
-  // Shell events reach the page as a "zeyo:event" CustomEvent on window, detail {event, payload}.
-  void emit(std::string_view event, std::string_view payload_json) override;
 
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   WebKitWebView* web_view() const { return view_; }

@@ -16,8 +16,6 @@ class WebViewHost {
   virtual ~WebViewHost() = default;
   // Fills `frame`'s client area with a view showing options.url. An error tells why there is none.
   virtual Status attach(HWND frame, const WindowOptions& options) = 0;
-  // Delivers a shell event to the pages of `frame`'s view; nothing happens without one.
-  virtual void emit(HWND frame, std::string_view event, std::string_view payload_json) = 0;
   // The view follows its frame's size.
   virtual void resize(HWND frame) = 0;
   virtual void detach(HWND frame) = 0;
@@ -28,7 +26,6 @@ inline constexpr std::string_view kNoWebView = "no web view is available in this
 class NoWebViewHost final : public WebViewHost {
  public:
   Status attach(HWND, const WindowOptions&) override { return error(std::string(kNoWebView)); }
-  void emit(HWND, std::string_view, std::string_view) override {}
   void resize(HWND) override {}
   void detach(HWND) override {}
 };

@@ -74,9 +74,6 @@ class Win32WindowSystem::Frame final : public platform::Window {
     return Status::success();
   }
   bool is_visible() const override { return IsWindowVisible(hwnd_); }
-  void emit(std::string_view event, std::string_view payload_json) override {
-    system_.host_.emit(hwnd_, event, payload_json);
-  }
 
   Win32WindowSystem& system_;
   WindowOptions options_;

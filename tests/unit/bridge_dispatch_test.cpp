@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "fakes/memory_backend.h"
 #include "lib/bridge/commands.h"
 #include "lib/bridge/dispatcher.h"
 #include "lib/bridge/events.h"
@@ -15,27 +14,7 @@ namespace {
 
 const std::string kKey = "0123456789abcdefghij";
 
-struct MemoryBackend : zs::Backend {
-  std::map<std::string, std::string> items;
-  int calls = 0;
-  zs::StoreReport read(const zs::Identity& id, std::string& out) override {
-    ++calls;
-    auto it = items.find(id.target);
-    if (it == items.end()) return {zs::StoreReport::Kind::not_found, {}};
-    out = it->second;
-    return {};
-  }
-  zs::StoreReport write(const zs::Identity& id, std::string_view v) override {
-    ++calls;
-    items[id.target] = std::string(v);
-    return {};
-  }
-  zs::StoreReport erase(const zs::Identity& id) override {
-    ++calls;
-    items.erase(id.target);
-    return {};
-  }
-};
+using zeyo::fakes::MemoryBackend;
 
 struct BridgeDispatch : ::testing::Test {
   Dispatcher d{kKey};

@@ -1,40 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "fakes/memory_backend.h"
 #include "lib/secure_storage.h"
 
 namespace zs = zeyo::secure;
 
 namespace {
 
-// In-memory store that records whether it was touched, so "checked before any store call" is testable.
-struct MemoryBackend : zs::Backend {
-  std::map<std::string, std::string> items;
-  int calls = 0;
-  zs::StoreReport next{};
-  bool force = false;
-
-  zs::StoreReport read(const zs::Identity& id, std::string& out) override {
-    ++calls;
-    if (force) return next;
-    auto it = items.find(id.target);
-    if (it == items.end()) return {zs::StoreReport::Kind::not_found, {}};
-    out = it->second;
-    return {};
-  }
-  zs::StoreReport write(const zs::Identity& id, std::string_view v) override {
-    ++calls;
-    if (force) return next;
-    items[id.target] = std::string(v);
-    return {};
-  }
-  zs::StoreReport erase(const zs::Identity& id) override {
-    ++calls;
-    if (force) return next;
-    return items.erase(id.target) ? zs::StoreReport{} : zs::StoreReport{zs::StoreReport::Kind::not_found, {}};
-  }
-};
+// Records whether it was touched, so "checked before any store call" is testable.
+using zeyo::fakes::MemoryBackend;
 
 std::string repeat(std::string_view unit, int n) {
   std::string s;

@@ -117,7 +117,7 @@ export function AddFriendsPage() {
 
   return (
     <div className="friends add-friends">
-      <label className="zeyo-field__box friends__filter">
+      <label className="zeyo-field__box add-friends__search">
         <Icon name="search" size={18} />
         <input
           className="zeyo-field__input"

@@ -2,19 +2,13 @@
 libav plugins, both as the page's own video element and through the service's player page in a frame, and
 in a room it has joined."""
 
-import base64
-import hashlib
-import json
 import os
-import pwd
-import re
-import subprocess
 import unittest
 import urllib.parse
-import urllib.request
 
-from shell_driver import ROOT, Shell, StandIn, wait_until
-from test_desktop_sign_in import private_keyring
+from shell_driver import Shell, StandIn, wait_until
+from room_helpers import PRESS_PLAY, embed_playing, media_folder
+from sign_in import call, private_keyring, sign_in_as
 
 # A video element of the app page, playing a clip of the stand-in; resolves when it has played past 1 s.
 # The waits are generous: a fresh profile scans the GStreamer plugins on its first video.
@@ -65,27 +59,6 @@ const seen = await done;
 frame.remove();
 return {...seen, heard: heard.filter((n, i) => heard.indexOf(n) === i)};
 """
-
-
-def media_folder():
-    """The clips of scripts/make-test-media.sh. The shell's test run hides the user's home, so the cache is
-    looked up under the account's real home unless ZEYO_TEST_MEDIA names it."""
-    folder = os.environ.get("ZEYO_TEST_MEDIA") or os.path.join(pwd.getpwuid(os.getuid()).pw_dir, ".cache",
-                                                               "zeyo-test-media")
-    subprocess.run(["bash", os.path.join(ROOT, "scripts/make-test-media.sh")], check=True, timeout=170,
-                   env={**os.environ, "ZEYO_TEST_MEDIA": folder}, stdout=subprocess.DEVNULL)
-    return folder
-
-
-def embed_playing(extension):
-    """A YouTube player address whose video the player page shows as the clip with this extension
-    (the page picks the clip by the first byte of the SHA-256 of `provider:id`)."""
-    clips = ["webm", "mp4"]
-    for n in range(100):
-        video = f"clip{n}"
-        if clips[hashlib.sha256(f"youtube:{video}".encode()).digest()[0] % 2] == extension:
-            return "youtube", f"https://www.youtube.com/embed/{video}?playsinline=1&rel=0&enablejsapi=1"
-    raise AssertionError("no video id maps to " + extension)
 
 
 class RoomMedia(unittest.TestCase):
@@ -141,41 +114,6 @@ class RoomMedia(unittest.TestCase):
                 self.assertIn("play:remote", seen["heard"], seen)
 
 
-def call(origin, path, body=None, *, form=False, token=None, secret=None, method=None):
-    """One request to the stand-in; answers the decoded JSON, or the text when it is not JSON."""
-    headers = {}
-    data = None
-    if form:
-        data = urllib.parse.urlencode(body).encode()
-        headers["Content-Type"] = "application/x-www-form-urlencoded"
-    elif body is not None:
-        data = json.dumps(body).encode()
-        headers["Content-Type"] = "application/json"
-    if token:
-        headers["Authorization"] = "Bearer " + token
-    if secret:
-        headers["x-zeyo-test-secret"] = secret
-    request = urllib.request.Request(origin + path, data=data, headers=headers, method=method)
-    with urllib.request.urlopen(request, timeout=20) as answer:
-        text = answer.read().decode()
-    try:
-        return json.loads(text)
-    except ValueError:
-        return text
-
-
-def sign_in_as(origin, user_id):
-    """The desktop sign-in done over HTTP (start, the identity page's choice, redeem): a session."""
-    verifier = base64.urlsafe_b64encode(os.urandom(48)).rstrip(b"=").decode()
-    challenge = base64.urlsafe_b64encode(hashlib.sha256(verifier.encode()).digest()).rstrip(b"=").decode()
-    start = call(origin, "/zeyo-api/auth/oauth/yandex/start", {"app_challenge": challenge})
-    flow = urllib.parse.parse_qs(urllib.parse.urlparse(start["url"]).query)["flow"][0]
-    page = call(origin, "/zeyo-auth/local/choose", {"flow": flow, "user_id": user_id}, form=True)
-    ticket = urllib.parse.unquote(re.search(r'href="zeyo://auth\?ticket=([^"&]+)"', page).group(1))
-    return call(origin, "/zeyo-api/auth/oauth/redeem",
-                {"ticket": ticket, "app_verifier": verifier, "dissemination_consent": True})
-
-
 # The room's own video element once it has played past 1 s, or what it looked like when time ran out.
 ROOM_VIDEO = """
 const start = Date.now();
@@ -190,13 +128,6 @@ return video && {src: video.currentSrc, t: video.currentTime, paused: video.paus
   error: video.error && video.error.code, stage: stage && stage.innerText};
 """
 
-# Presses the player bar's "Играть"; true as well when the room already plays ("Пауза" shown).
-PRESS_PLAY = """
-const buttons = [...document.querySelectorAll('.room-screen button')];
-const play = buttons.find((b) => b.textContent.trim() === 'Играть' && !b.disabled);
-if (play) play.click();
-return !!play || buttons.some((b) => b.textContent.trim() === 'Пауза');
-"""
 
 
 class RoomInShell(unittest.TestCase):

@@ -7,8 +7,8 @@ import time
 import unittest
 
 from shell_driver import Shell, StandIn, wait_until
-from test_desktop_sign_in import private_keyring
-from test_room_media import PRESS_PLAY, call, embed_playing, media_folder, sign_in_as
+from room_helpers import PRESS_PLAY, embed_playing, media_folder
+from sign_in import call, private_keyring, sign_in_as
 
 ROOM = "SCREEN"
 

@@ -6,8 +6,7 @@ import os
 import unittest
 
 from shell_driver import Shell, StandIn
-from test_desktop_sign_in import private_keyring
-from test_room_media import call, sign_in_as
+from sign_in import call, private_keyring, sign_in_as
 
 FAILED = "Не удалось подключить голос. Здесь голос недоступен — откройте Кинолад в браузере."
 

@@ -9,8 +9,7 @@ import tempfile
 import unittest
 
 from shell_driver import Shell, StandIn, install_test_browser, wait_until
-import test_desktop_sign_in as desktop_sign_in
-from test_desktop_sign_in import keyring_token, private_keyring, start_sign_in_from_page
+from sign_in import choose_demo_account, keyring_token, private_keyring, start_sign_in_from_page
 
 
 def data_dirs_without_programs():
@@ -79,7 +78,7 @@ class SignInHandoff(unittest.TestCase):
             shell.wait_for("document.getElementById('auth-handoff-url')"
                            f" && document.getElementById('auth-handoff-url').value === {identity_url!r}", 10)
             # Acting as the browser on the identity page, as the desktop sign-in test does.
-            link = desktop_sign_in.DesktopSignIn.choose_demo_account(self, identity_url, "Лиза")
+            link = choose_demo_account(identity_url, "Лиза")
 
             env = dict(shell.env, XDG_CURRENT_DESKTOP="", DE="")
             opened = subprocess.run(["xdg-open", link], env=env, capture_output=True, text=True, timeout=30)

@@ -14,8 +14,7 @@ import urllib.request
 
 from shell_driver import (APP_VERSION, Shell, StandIn, WebDriverError, install_test_browser, shell_pids,
                           wait_until)
-# The module, not its test class: a class imported here would run a second time as part of this file.
-import test_desktop_sign_in as sign_in
+import sign_in
 
 # Only the start of a Debian package matters here: the shell recognises it, the installer is a stand-in.
 SETUP = b"!<arch>\ndebian-binary   1702000000  0     0     100644  4         `\n2.0\n" + bytes(range(256)) * 800
@@ -173,7 +172,7 @@ class Updates(unittest.TestCase):
         shell.wait_for("!!window.__ZEYO_BRIDGE__ && !document.querySelector('.start-splash')"
                        " && document.body.innerText.includes('Войти с Яндекс ID')", 30)
         identity_url = sign_in.start_sign_in_from_page(shell, log, self.origin)
-        code, _, output = shell.second_copy(sign_in.DesktopSignIn.choose_demo_account(self, identity_url, "Аня"))
+        code, _, output = shell.second_copy(sign_in.choose_demo_account(identity_url, "Аня"))
         self.assertEqual(code, 0, output)
         shell.wait_for("!!document.querySelector('nav')", 20)
 

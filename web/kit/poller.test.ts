@@ -60,6 +60,17 @@ describe('when it asks', () => {
     expect(got).toEqual(['a0', 'a1']);
   });
 
+  it('counts the interval from the answer, so a slow answer delays the next question', async () => {
+    poller().start();
+    await vi.advanceTimersByTimeAsync(25_000);
+    expect(run).toHaveBeenCalledTimes(1);
+    await answerAll();
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(run).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(run).toHaveBeenCalledTimes(2);
+  });
+
   it('never while hidden; at once on coming back into view, with the interval counted from then', async () => {
     visible = false;
     poller().start();

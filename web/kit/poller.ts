@@ -1,6 +1,7 @@
-// Asks for something again every so often, but only while the page is seen: a hidden page asks nothing,
-// and coming back into view or back online asks at once. One question at a time; an answer that
-// arrives after `stop` goes nowhere.
+// Asks for something again a while after the last answer, but only while the page is seen: a hidden
+// page asks nothing, and coming back into view or back online asks at once. One question at a time
+// (a slow answer delays the next question rather than piling them up); an answer that arrives after
+// `stop` goes nowhere.
 import { createGeneration } from './generation';
 
 export interface PollerOptions<T> {
@@ -16,10 +17,10 @@ export interface PollerOptions<T> {
 }
 
 export interface Poller {
-  /** Asks at once when visible, then every interval. */
+  /** Asks at once when visible, then an interval after each answer. */
   start(): void;
   stop(): void;
-  /** Asks at once (unless a question is out) and counts the interval from now. */
+  /** Asks at once unless a question is out (its answer then sets the next time). */
   refresh(): void;
 }
 
@@ -38,7 +39,7 @@ export function createPoller<T>(options: PollerOptions<T>): Poller {
   const gen = createGeneration();
   let running = false;
   let pending = false;
-  let timer: ReturnType<typeof setInterval> | undefined;
+  let timer: ReturnType<typeof setTimeout> | undefined;
   let unsubscribe: (() => void)[] = [];
 
   const ask = () => {
@@ -55,26 +56,36 @@ export function createPoller<T>(options: PollerOptions<T>): Poller {
       (result) => {
         if (!gen.isCurrent(g)) return;
         pending = false;
+        scheduleNext();
         options.onResult?.(result);
       },
       (error: unknown) => {
         if (!gen.isCurrent(g)) return;
         pending = false;
+        scheduleNext();
         options.onError?.(error);
       },
     );
   };
 
   const halt = () => {
-    if (timer !== undefined) clearInterval(timer);
+    if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
   };
+
+  function scheduleNext() {
+    halt();
+    if (!running) return;
+    timer = setTimeout(() => {
+      timer = undefined;
+      if (running && isVisible()) ask();
+    }, options.intervalMs);
+  }
 
   const refresh = () => {
     halt();
     if (!running || !isVisible()) return;
     ask();
-    timer = setInterval(ask, options.intervalMs);
   };
 
   const stop = () => {

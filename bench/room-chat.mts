@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "../web/node_modules/playwright/index.mjs";
 import { foldChat } from "../web/rooms/chat/chat-view.ts";
 import { encoded } from "../web/rooms/chat/codec.ts";
-import type { RoomMessage } from "../web/rooms/types.ts";
+import type { RoomMessage } from "../web/rooms/chat/records.ts";
 import { startLocalService } from "../localservice/test-support/start.ts";
 import { signInAs, testRoute } from "../localservice/test-support/session.ts";
 

@@ -2,7 +2,7 @@ import type { Browser, Page } from '@playwright/test';
 import { createRequire } from 'node:module';
 import { signInAs as signInOnService } from '../../localservice/test-support/session.ts';
 import { foldChat } from '../rooms/chat/chat-view';
-import type { RoomMessage } from '../rooms/types';
+import type { RoomMessage } from '../rooms/chat/records';
 import { expect, signInAs, snapshot, test, type Service } from './fixtures';
 
 // Two people in one room, each in a browser context of their own: Лиза hosts, Марк watches.

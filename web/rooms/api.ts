@@ -1,29 +1,20 @@
 // The room's calls to the service. Every answer is checked; an unreadable one is an error like any other.
 import { apiRequest, fetchBlob } from '../core/api';
+import { parseMessage, type RoomMessage } from './chat/records';
+import type { NewRoom } from './create/records';
+import { parseEvening, type Evening } from './evening/records';
+import { parseWatchVerdict, type WatchVerdict } from './leave/records';
+import { parseParticipant, type Participant } from './people/records';
 import {
-  isObj,
   parseCurrentFilm,
-  parseEvening,
-  parseList,
-  parseMessage,
-  parseParticipant,
-  parsePlayback,
   parseQueueItem,
-  parseRoom,
-  parseVoiceToken,
-  parseWatchVerdict,
   type CurrentFilm,
-  type Evening,
   type NewQueueItem,
-  type NewRoom,
-  type Participant,
-  type PlaybackState,
   type QueueItem,
-  type Room,
-  type RoomMessage,
-  type VoiceToken,
-  type WatchVerdict,
-} from './types';
+} from './playlist/records';
+import { parsePlayback, type PlaybackState } from './sync/records';
+import { isObj, parseList, parseRoom, type Room } from './types';
+import { parseVoiceToken, type VoiceToken } from './voice/records';
 
 export type PlaybackOp = 'play' | 'pause' | 'seek';
 

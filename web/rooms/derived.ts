@@ -2,7 +2,9 @@
 // and what the user may do.
 import type { PlaybackOp } from './api';
 import { serverClock, type ServerClock } from './clock';
-import type { Participant, PlaybackState, Room } from './types';
+import type { Participant } from './people/records';
+import type { PlaybackState } from './sync/records';
+import type { Room } from './types';
 
 /** Position the room is at now, in seconds, on the service's clock. */
 export function expectedPosition(p: PlaybackState, clock: ServerClock = serverClock): number {

@@ -6,7 +6,7 @@ import { RoomApi } from './api';
 import { roomChatView, type ChatView } from './chat/chat-view';
 import { encoded } from './chat/codec';
 import { makeRoomStore, startStandIn, waitFor, type Person } from './testing/stand-in';
-import type { NewQueueItem } from './types';
+import type { NewQueueItem } from './playlist/records';
 
 const standIn = startStandIn();
 const RoomStore = makeRoomStore();

@@ -8,15 +8,11 @@ import type { FrameOf, ServerFrameType } from './channel/frames';
 import type { ChannelStatus, RoomChannel } from './channel/room-channel';
 import type { ServerClock } from './clock';
 import type { Timers } from './timers';
-import type {
-  CurrentFilm,
-  Participant,
-  Permissions,
-  PlaybackState,
-  QueueItem,
-  Room,
-  RoomMessage,
-} from './types';
+import type { RoomMessage } from './chat/records';
+import type { Participant } from './people/records';
+import type { CurrentFilm, QueueItem } from './playlist/records';
+import type { PlaybackState } from './sync/records';
+import type { Permissions, Room } from './types';
 
 export interface RoomFields {
   room: Room | null;

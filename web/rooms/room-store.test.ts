@@ -2,7 +2,8 @@ import { describe, expect, it, vi, type Mock } from 'vitest';
 import { ApiError } from '../core/api';
 import { item, msg, participant, room, roomHarness, state } from './testing/room-harness';
 import type { RoomState } from './room-store';
-import type { NewQueueItem, RoomMessage } from './types';
+import type { RoomMessage } from './chat/records';
+import type { NewQueueItem } from './playlist/records';
 
 const newItem: NewQueueItem = {
   title: 'Клип',

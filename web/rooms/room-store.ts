@@ -27,7 +27,7 @@ import type {
 import { createPlaybackSlice, type PlaybackOps } from './sync/playback-slice';
 import { pageTimers } from './timers';
 import { createVoiceSlice, type VoiceOps } from './voice/voice-slice';
-import type { RoomMessage } from './types';
+import type { RoomMessage } from './chat/records';
 
 const PLACEHOLDER_USER_ID = 'cached';
 export const ROOM_DELETED = 'Комнату удалили.';

@@ -1,19 +1,10 @@
 // Frames of the room channel, both ways. Incoming text is read once here into a `ServerFrame`;
 // anything that is not one of ours, or lacks what its type needs, never gets past the channel.
-import {
-  isObj,
-  parseList,
-  parseMessage,
-  parseParticipant,
-  parsePlayback,
-  parseQueueItem,
-  parseRoom,
-  type Participant,
-  type PlaybackState,
-  type QueueItem,
-  type Room,
-  type RoomMessage,
-} from '../types';
+import { parseMessage, type RoomMessage } from '../chat/records';
+import { parseParticipant, type Participant } from '../people/records';
+import { parseQueueItem, type QueueItem } from '../playlist/records';
+import { parsePlayback, type PlaybackState } from '../sync/records';
+import { isObj, parseList, parseRoom, type Room } from '../types';
 
 /** A frame as it came: its upper-cased type and its payload object. */
 export interface RawFrame {

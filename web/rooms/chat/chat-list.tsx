@@ -11,7 +11,7 @@ import {
   useState,
 } from 'react';
 import { usePrefs } from '../../core/prefs/prefs-store';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import { reactionPills, type ChatView } from './chat-view';
 import { MessageMenu, type MenuAt } from './message-menu';
 import { isSystemMessage } from './message-type';

@@ -8,7 +8,7 @@ import { SessionStore } from '../../core/session/session-store';
 import { useShallow } from '../../kit/store';
 import { roomMediaLink } from '../derived';
 import { RoomStore } from '../room-store';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import { ChatList, type ChatListHandle } from './chat-list';
 import { roomChatView } from './chat-view';
 import { parse } from './codec';

@@ -5,7 +5,7 @@ import { createListeners } from '../../kit/listeners';
 import type { ChannelStatus } from '../channel/room-channel';
 import type { JoinScope, RoomSlice, SliceContext } from '../room-state';
 import type { TimerHandle } from '../timers';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 
 export const CHAT_POLL_MS = 2500;
 export const TYPING_SHOWN_MS = 4000;

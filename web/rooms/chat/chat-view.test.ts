@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import { chatView, createChatView, foldChat, reactionPills, type ChatView } from './chat-view';
 import { encoded, MARK as M, type PollEvent } from './codec';
 import { isEmojiOnly } from '../reactions/emoji';

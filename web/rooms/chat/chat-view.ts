@@ -1,6 +1,6 @@
 // What the chat panel shows, folded from the room's message history. Every client folds the same
 // history the same way, so the order is fixed here and nothing from another client is trusted.
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import { decodeNote, parse, type ChatPayload } from './codec';
 import { isEmojiOnly, MESSAGE_REACTION_EMOJI, reactionEmoji } from '../reactions/emoji';
 import { isEmojiMessage, isSystemMessage } from './message-type';

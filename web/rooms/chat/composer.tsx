@@ -12,7 +12,7 @@ import { IconButton, useEscape } from '../../kit';
 import { expectedPosition } from '../derived';
 import { ReactionBar } from '../reactions/reaction-bar';
 import { RoomStore } from '../room-store';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import type { ChatView } from './chat-view';
 import { ChatDraft } from './draft-store';
 import { momentLabel, replyPreview, restoreDraft, TEXT_MAX } from './panel-logic';

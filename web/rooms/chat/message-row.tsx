@@ -4,7 +4,7 @@ import { memo } from 'react';
 import { Avatar, Icon, IconButton } from '../../kit';
 import { formatTime } from '../../kit/format';
 import { RoomStore } from '../room-store';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import type { ChatRow, ReactionPill } from './chat-view';
 import { MESSAGE_REACTION_EMOJI } from '../reactions/emoji';
 import type { ReplyPreview, RowPlace } from './panel-logic';

@@ -1,6 +1,6 @@
 // A message's `type` as the service writes it: compared without regard to case everywhere, since
 // not every service spells it the same way.
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 
 const typeIs = (m: Pick<RoomMessage, 'type'>, type: string) =>
   typeof m.type === 'string' && m.type.toLowerCase() === type;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { QueueItem, RoomMessage } from '../types';
+import type { QueueItem } from '../playlist/records';
+import type { RoomMessage } from './records';
 import { foldChat } from './chat-view';
 import { encoded } from './codec';
 import {

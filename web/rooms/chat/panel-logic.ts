@@ -1,6 +1,7 @@
 // The chat panel's decisions, kept out of the components: groups of bubbles, the typing line, reply
 // previews, the moment label, poll tallies and what the poll composer may offer.
-import type { QueueItem, RoomMessage } from '../types';
+import type { QueueItem } from '../playlist/records';
+import type { RoomMessage } from './records';
 import type { ChatRow, ChatView, Poll } from './chat-view';
 import { isSystemMessage } from './message-type';
 

@@ -4,7 +4,7 @@
 import { errorText } from '../../core/api';
 import type { OutgoingMessage } from '../api';
 import type { RoomSlice, SliceContext } from '../room-state';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from './records';
 import { encoded, type PollEvent } from './codec';
 
 export interface SendOptions {

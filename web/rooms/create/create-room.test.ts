@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api';
-import type { PlaybackState, Room } from '../types';
+import type { PlaybackState } from '../sync/records';
+import type { Room } from '../types';
 import { START_NOT_APPLIED, createAndEnter, type CreateRoomDeps, type RoomChoices } from './create-room';
 import { DRAFT_SETTINGS_KEY } from './draft-settings';
 import { readVideoLink } from './create-rules';

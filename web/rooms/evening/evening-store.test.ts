@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api';
 import { localArea } from '../../kit/local-store';
-import type { Evening } from '../types';
+import type { Evening } from './records';
 import { createEveningStore, LAST_SHOWN_KEY, type EveningDeps } from './evening-store';
 
 const NOW = Date.parse('2026-12-14T22:00:00Z');

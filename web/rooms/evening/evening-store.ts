@@ -3,7 +3,7 @@
 // finds nothing is tried once more a little later.
 import { defineStore, type Store } from '../../kit/store';
 import type { SafeStorage } from '../../kit/local-store';
-import type { Evening } from '../types';
+import type { Evening } from './records';
 
 export const LAST_SHOWN_KEY = 'zeyo.evening.lastShownID';
 export const FIRST_LOOK_MS = 1200;

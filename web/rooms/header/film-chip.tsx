@@ -5,7 +5,7 @@ import { Icon, IconButton } from '../../kit';
 import { FilmPicker } from '../../social/film-picker';
 import { tmdbImageUrl } from '../../core/api';
 import { RoomStore } from '../room-store';
-import type { CurrentFilm } from '../types';
+import type { CurrentFilm } from '../playlist/records';
 
 /** "2 сезон · 5 серия" for an episode, else the release year, else nothing. */
 export function filmSubtitle(f: CurrentFilm): string | null {

@@ -4,7 +4,7 @@ import { SessionStore } from '../../core/session/session-store';
 import { RoomApi } from '../api';
 import { RoomStore } from '../room-store';
 import { noFilm, participant, room } from '../testing/room-harness';
-import type { CurrentFilm } from '../types';
+import type { CurrentFilm } from '../playlist/records';
 import { filmSubtitle } from './film-chip';
 import { RoomHeader } from './room-header';
 

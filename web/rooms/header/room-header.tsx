@@ -7,7 +7,7 @@ import { askConfirm, Avatar, Icon, pluralRu, useShallow } from '../../kit';
 import { useCopy } from '../../kit/copy';
 import { RoomStore } from '../room-store';
 import { RoomScreenStore } from '../screen-store';
-import type { Participant } from '../types';
+import type { Participant } from '../people/records';
 import { FilmChip } from './film-chip';
 import { ReportMenu } from './report-menu';
 import './room-header.css';

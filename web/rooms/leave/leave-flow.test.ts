@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../core/api';
-import type { WatchVerdict } from '../types';
+import type { WatchVerdict } from './records';
 import { createWatchVerdictStore, type LeaveFlowDeps } from './leave-flow';
 
 const film = { id: 'f1', title: 'Сталкер', poster_url: null };

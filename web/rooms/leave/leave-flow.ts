@@ -2,7 +2,7 @@
 // they watched it, never holding them in the room more than 2.5 s for that; then leave, run what was
 // waiting for the leave, and look for the evening's card.
 import { defineStore, type Store } from '../../kit/store';
-import type { WatchVerdict } from '../types';
+import type { WatchVerdict } from './records';
 
 export const VERDICT_WAIT_MS = 2500;
 /** A "watched" verdict shows for this long and then leaves by itself. */

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { WatchVerdict } from '../types';
+import type { WatchVerdict } from './records';
 import { WatchVerdictStore } from './app-leave';
 import { askText, WatchQuestionDialog } from './watch-question';
 

@@ -5,7 +5,7 @@ import { createPortal } from 'react-dom';
 import { tmdbImageUrl } from '../../core/api';
 import { Button, Icon } from '../../kit';
 import { pushOverlayKeys } from '../../kit/overlay-keys';
-import type { WatchVerdict } from '../types';
+import type { WatchVerdict } from './records';
 import { WatchVerdictStore } from './app-leave';
 import './leave.css';
 

@@ -4,7 +4,9 @@ import { SessionStore } from '../../core/session/session-store';
 import { encoded } from '../chat/codec';
 import { serverClock } from '../clock';
 import { RoomStore } from '../room-store';
-import type { PlaybackState, Room, RoomMessage } from '../types';
+import type { RoomMessage } from '../chat/records';
+import type { PlaybackState } from '../sync/records';
+import type { Room } from '../types';
 import { RoomScreenStore } from '../screen-store';
 import { NotesPanel } from './notes-panel';
 

@@ -5,7 +5,7 @@ import { askConfirm, Avatar, Icon, IconButton, Switch, useShallow } from '../../
 import { nameOf } from '../header/room-header';
 import { shownRights, type Right } from './participants-slice';
 import { RoomStore } from '../room-store';
-import type { Participant } from '../types';
+import type { Participant } from './records';
 import { roleLine } from './people';
 import { VoicePeople, volumeOf } from './voice-people';
 

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../core/api';
 import { deferred } from '../../kit/testing/deferred';
 import { participant, roomHarness } from '../testing/room-harness';
-import type { Participant, Room } from '../types';
+import type { Room } from '../types';
+import type { Participant } from './records';
 import { shownRights } from './participants-slice';
 
 const h = roomHarness();

@@ -6,7 +6,8 @@ import { displayName } from '../../kit/format';
 import { isSystemMessage } from '../chat/message-type';
 import { hostOperation, ROOM_CLOSED } from '../host-operation';
 import type { JoinScope, RoomFields, RoomSlice, SliceContext } from '../room-state';
-import type { Participant, Permissions } from '../types';
+import type { Permissions } from '../types';
+import type { Participant } from './records';
 
 export type Right = keyof Permissions;
 

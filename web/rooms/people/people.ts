@@ -1,5 +1,6 @@
 // The participants list as the panel shows it: who comes first, and what the line under a name says.
-import type { Participant, Permissions } from '../types';
+import type { Permissions } from '../types';
+import type { Participant } from './records';
 
 /** The host first, then the user, then by when they joined (compared as text). */
 export function sortParticipants(list: readonly Participant[], ownerId: string, me: string | undefined) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { item } from '../testing/room-harness';
-import type { QueueItem } from '../types';
+import type { QueueItem } from './records';
 import {
   drawnPlace,
   dropPlace,

@@ -1,6 +1,6 @@
 // Reordering the playlist by dragging a row: where the row lands, how far it may be drawn, and the
 // local order kept between the drop and the service's answer. Pure, so the screen only measures.
-import type { QueueItem } from '../types';
+import type { QueueItem } from './records';
 
 export const ROW_HEIGHT = 62;
 /** How far above the first free place the dragged row may still be drawn. */

@@ -6,7 +6,7 @@ import {
   parseWebLink,
   youtubeThumbnail,
 } from '../players/links';
-import type { NewQueueItem } from '../types';
+import type { NewQueueItem } from './records';
 
 const TITLE_MAX = 100;
 

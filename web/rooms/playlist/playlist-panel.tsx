@@ -6,7 +6,7 @@ import { ConfirmDialog, Icon, IconButton, useShallow } from '../../kit';
 import { canChangeVideo } from '../derived';
 import { sourceLabel } from '../players/links';
 import { RoomStore } from '../room-store';
-import type { QueueItem } from '../types';
+import type { QueueItem } from './records';
 import { AddForm } from './add-form';
 import { itemTitle, PlaylistRows } from './playlist-rows';
 import { Thumb } from './thumb';

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { Icon, IconButton } from '../../kit';
 import { sourceLabel } from '../players/links';
 import { RoomStore } from '../room-store';
-import type { QueueItem } from '../types';
+import type { QueueItem } from './records';
 import {
   drawnPlace,
   dropPlace,

@@ -2,7 +2,7 @@ import { describe, expect, it, vi, type Mock } from 'vitest';
 import { ApiError } from '../../core/api';
 import type { RoomState } from '../room-store';
 import { item, noFilm, roomHarness } from '../testing/room-harness';
-import type { NewQueueItem } from '../types';
+import type { NewQueueItem } from './records';
 
 const h = roomHarness();
 

@@ -4,7 +4,7 @@ import { ApiError, errorText } from '../../core/api';
 import { hostOperation, ROOM_CLOSED } from '../host-operation';
 import type { JoinScope, RoomSlice, SliceContext } from '../room-state';
 import { sleep } from '../timers';
-import { byPosition, type NewQueueItem, type QueueItem } from '../types';
+import { byPosition, type NewQueueItem, type QueueItem } from './records';
 
 export const FILM_ATTEMPTS = 3;
 export const FILM_RETRY_MS = 3000;

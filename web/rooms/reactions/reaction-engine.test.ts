@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defineStore } from '../../kit/store';
 import { encoded } from '../chat/codec';
 import { pageTimers } from '../timers';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from '../chat/records';
 import { cellAt, createReactionEngine } from './reaction-engine';
 import { linkRoomReactions } from './room-reactions';
 import { createTokenBucket } from './token-bucket';

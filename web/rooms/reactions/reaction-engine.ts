@@ -5,7 +5,7 @@ import { defineStore, type Store } from '../../kit/store';
 import { parse } from '../chat/codec';
 import { reactionEmoji, TIMED_REACTION_EMOJI } from './emoji';
 import type { TimerHandle, Timers } from '../timers';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from '../chat/records';
 import { createTokenBucket } from './token-bucket';
 
 export const MAX_IN_FLIGHT = 24;

@@ -1,7 +1,7 @@
 // The reaction engine the room screen uses, tied to the room the user is in.
 import { expectedPosition } from '../derived';
 import { RoomStore, sessionReader } from '../room-store';
-import type { RoomMessage } from '../types';
+import type { RoomMessage } from '../chat/records';
 import { pageTimers } from '../timers';
 import { createReactionEngine, type ReactionEngine } from './reaction-engine';
 

@@ -4,7 +4,8 @@ import { SessionStore } from '../../core/session/session-store';
 import { encoded } from '../chat/codec';
 import { serverClock } from '../clock';
 import { RoomStore } from '../room-store';
-import type { Room, RoomMessage } from '../types';
+import type { RoomMessage } from '../chat/records';
+import type { Room } from '../types';
 import { RoomScreenStore } from '../screen-store';
 import { RoomTiles } from './tiles';
 

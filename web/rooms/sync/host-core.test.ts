@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PlaybackOp } from '../api';
 import type { PlayerCommand, PlayerEvent } from '../players/types';
-import type { PlaybackState } from '../types';
+import type { PlaybackState } from './records';
 import { at, ev, fakeElement, setup, skewed, T0 } from './host-fixture';
 import { noRightNotice, UNLOCK_NOTICE, type RoomCommand } from './host-core';
 

@@ -6,7 +6,7 @@ import { ServerClock } from '../clock';
 import type { PlayerCommand, PlayerEvent } from '../players/types';
 import { room as baseRoom, state } from '../testing/room-harness';
 import { pageTimers, type Timers } from '../timers';
-import type { PlaybackState } from '../types';
+import type { PlaybackState } from './records';
 import { createPlayerHostCore, type HostRoom, type RoomCommand } from './host-core';
 import type { OnConflict } from './playback-slice';
 

@@ -3,7 +3,7 @@ import { ApiError } from '../../core/api';
 import { roomHarness, state } from '../testing/room-harness';
 import type { PlaybackOp } from '../api';
 import type { RoomState } from '../room-store';
-import type { PlaybackState } from '../types';
+import type { PlaybackState } from './records';
 import { acceptsState } from './playback-slice';
 
 const h = roomHarness();

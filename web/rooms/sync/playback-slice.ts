@@ -3,7 +3,7 @@
 import { ApiError, errorText } from '../../core/api';
 import type { PlaybackOp } from '../api';
 import type { JoinScope, RoomSlice, SliceContext } from '../room-state';
-import type { PlaybackState } from '../types';
+import type { PlaybackState } from './records';
 
 export const NO_RIGHT = 'Ведущий не выдал вам это право.';
 

@@ -7,7 +7,11 @@ import { ServerClock } from '../clock';
 import type { RoomApiLike } from '../room-state';
 import { createRoomStore, sessionReader } from '../room-store';
 import { pageTimers } from '../timers';
-import type { CurrentFilm, Participant, PlaybackState, QueueItem, Room, RoomMessage } from '../types';
+import type { RoomMessage } from '../chat/records';
+import type { Participant } from '../people/records';
+import type { CurrentFilm, QueueItem } from '../playlist/records';
+import type { PlaybackState } from '../sync/records';
+import type { Room } from '../types';
 
 export const room: Room = {
   room_id: 'r1',

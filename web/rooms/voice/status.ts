@@ -1,6 +1,6 @@
 // What the voice bar says, from the store's fields and the room's participants.
 import { nameOf } from '../header/room-header';
-import type { Participant } from '../types';
+import type { Participant } from '../people/records';
 import type { VoiceState } from './voice-store';
 
 type Shown = Pick<VoiceState, 'state' | 'error' | 'micOn' | 'speakers'>;

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, NetworkError } from '../../core/api';
 import { localArea } from '../../kit/local-store';
 import { deferred } from '../../kit/testing/deferred';
-import type { VoiceToken } from '../types';
+import type { VoiceToken } from './records';
 import { fakeAdapter, remoteAudio } from './fake-adapter';
 import { NO_WEBRTC, loadLiveKitAdapter } from './livekit-adapter';
 import { createVoiceSettingsStore, readVoiceSettings, SETTINGS_KEY, type VoiceMode } from './voice-settings';

@@ -6,7 +6,7 @@ import { createGeneration } from '../../kit/generation';
 import { localArea, type SafeStorage } from '../../kit/local-store';
 import { defineStore, type Store } from '../../kit/store';
 import { RoomApi } from '../api';
-import type { VoiceToken } from '../types';
+import type { VoiceToken } from './records';
 import { VoiceUnsupportedError, type RemoteAudio, type VoiceAdapter, type VoiceConnection } from './adapter';
 import { loadLiveKitAdapter } from './livekit-adapter';
 import {

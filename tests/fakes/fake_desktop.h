@@ -3,6 +3,7 @@
 // answers as scripted; asynchronous ones answer at once.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,13 +146,24 @@ class FakeRelauncher : public platform::Relauncher {
 
 class FakeTray : public platform::Tray {
  public:
-  Status show(std::function<void(shell::TrayAction)> on_action) override {
+  Status show(const platform::TrayMenu& shown_menu, std::function<void(std::size_t)> on_choice) override {
     ++shown;
-    choose = std::move(on_action);
+    menu = shown_menu;
+    on_choice_ = std::move(on_choice);
     return Status::success();
   }
+  // A click on the menu item with this text; false when the menu has none.
+  bool choose(std::string_view text) {
+    const auto it = std::find(menu.items.begin(), menu.items.end(), text);
+    if (it == menu.items.end() || !on_choice_) return false;
+    on_choice_(static_cast<std::size_t>(it - menu.items.begin()));
+    return true;
+  }
   int shown = 0;
-  std::function<void(shell::TrayAction)> choose;  // what a click on a menu item does
+  platform::TrayMenu menu;
+
+ private:
+  std::function<void(std::size_t)> on_choice_;
 };
 
 }  // namespace zeyo::fakes

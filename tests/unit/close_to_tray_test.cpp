@@ -77,10 +77,10 @@ TEST(Tray, ShownInTheSetUpHookItsMenuBringsTheWindowBackOrQuitsWithZero) {
     auto* main = fp.windows.main();
     ASSERT_EQ(tray.shown, 1);
     (void)main->hide();
-    tray.choose(shell::TrayAction::kShowMainWindow);
+    ASSERT_TRUE(tray.choose("Открыть Zeyo"));
     EXPECT_TRUE(main->is_visible());
     fp.windows.exit_code = 5;
-    tray.choose(shell::TrayAction::kQuit);  // while the window is shown or hidden alike
+    ASSERT_TRUE(tray.choose("Выйти из Zeyo"));  // while the window is shown or hidden alike
     steps = main->steps;
   };
   EXPECT_EQ(app.run({"/opt/zeyo/zeyo-desktop"}), 0);

@@ -16,6 +16,12 @@ namespace {
 using shell::TrayAction;
 using test::StandInTaskbar;
 
+// The shared menu, with each chosen item read back as its action.
+Status show_shared_menu(NotificationAreaTray& tray, std::vector<TrayAction>& actions) {
+  return tray.show(shell::tray_menu(),
+                   [&actions](std::size_t item) { actions.push_back(shell::kTrayMenu[item].action); });
+}
+
 std::pair<LONG, UINT> key_of(const NotificationAreaTray& tray) {
   return {static_cast<LONG>(reinterpret_cast<LONG_PTR>(tray.window())), kTrayIconId};
 }
@@ -35,7 +41,7 @@ TEST(Tray, TheIconComesWithItsTooltipReturnsAfterATaskbarRestartAndGoesWithTheTr
   HWND tray_window = nullptr;
   {
     NotificationAreaTray tray(LoadIconW(nullptr, IDI_APPLICATION));
-    ASSERT_TRUE(tray.show([](TrayAction) {}));
+    ASSERT_TRUE(tray.show(shell::tray_menu(), [](std::size_t) {}));
     tray_window = tray.window();
     ASSERT_TRUE(tray.icon_added());
     ASSERT_EQ(taskbar.icons.size(), 1u);
@@ -60,7 +66,7 @@ TEST(Tray, ClicksAndMenuCommandsReachTheHandler) {
   StandInTaskbar taskbar;
   std::vector<TrayAction> actions;
   NotificationAreaTray tray(LoadIconW(nullptr, IDI_APPLICATION));
-  ASSERT_TRUE(tray.show([&](TrayAction a) { actions.push_back(a); }));
+  ASSERT_TRUE(show_shared_menu(tray, actions));
   const HWND w = tray.window();
 
   const struct {
@@ -86,7 +92,7 @@ TEST(Tray, ClicksAndMenuCommandsReachTheHandler) {
 }
 
 TEST(Tray, TheMenuHasTheSharedItemsInOrder) {
-  HMENU menu = build_tray_menu();
+  HMENU menu = build_tray_menu(shell::tray_menu());
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(shell::kTrayMenu.size()));
   for (UINT i = 0; i < shell::kTrayMenu.size(); ++i) {
@@ -98,7 +104,7 @@ TEST(Tray, TheMenuHasTheSharedItemsInOrder) {
     info.cch = std::size(text);
     ASSERT_TRUE(GetMenuItemInfoW(menu, i, TRUE, &info));
     EXPECT_EQ(info.fState & (MFS_DISABLED | MFS_GRAYED), 0u);
-    EXPECT_EQ(tray_action_of(info.wID), shell::kTrayMenu[i].action);
+    EXPECT_EQ(tray_item_of(info.wID, shell::kTrayMenu.size()), i);
     EXPECT_EQ(std::wstring(text), i == 0 ? L"Открыть Zeyo" : L"Выйти из Zeyo");
   }
   DestroyMenu(menu);
@@ -109,7 +115,7 @@ TEST(Tray, TheRightButtonOpensTheMenuAndItsChoiceReachesTheHandler) {
   StandInTaskbar taskbar;
   std::vector<TrayAction> actions;
   NotificationAreaTray tray(LoadIconW(nullptr, IDI_APPLICATION));
-  ASSERT_TRUE(tray.show([&](TrayAction a) { actions.push_back(a); }));
+  ASSERT_TRUE(show_shared_menu(tray, actions));
   static bool menu_seen = false;
   menu_seen = false;
   const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {

@@ -1,5 +1,6 @@
-// The tray icon on Linux: an Ayatana AppIndicator (the StatusNotifierItem protocol) with the shared menu.
-// Panels that host such items show the icon and the menu; with no host the indicator quietly waits for one.
+// The tray icon on Linux: an Ayatana AppIndicator (the StatusNotifierItem protocol) with the menu it is
+// given. Panels that host such items show the icon and the menu; with no host the indicator quietly waits for
+// one.
 #pragma once
 
 #include <functional>
@@ -20,13 +21,13 @@ class LinuxTray final : public platform::Tray {
   LinuxTray(const LinuxTray&) = delete;
   LinuxTray& operator=(const LinuxTray&) = delete;
 
-  Status show(std::function<void(shell::TrayAction)> on_action) override;
+  Status show(const platform::TrayMenu& menu, std::function<void(std::size_t item)> on_choice) override;
 
  private:
   void hide();
 
   std::string icon_path_;
-  std::function<void(shell::TrayAction)> on_action_;
+  std::function<void(std::size_t)> on_choice_;
   GObjectPtr<AppIndicator> indicator_;
   GObjectPtr<GtkWidget> menu_;  // sunk: ours until destroyed
 };

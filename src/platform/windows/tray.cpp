@@ -2,23 +2,21 @@
 
 #include "lib/secure_storage.h"
 #include "platform/windows/text.h"
-#include "shell/tray_menu.h"
 
 namespace zeyo::platform::windows {
 
-HMENU build_tray_menu() {
+HMENU build_tray_menu(const platform::TrayMenu& items) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return nullptr;
   UINT command = kFirstMenuCommand;
-  for (const auto& item : shell::kTrayMenu)
-    AppendMenuW(menu, MF_STRING | MF_ENABLED, command++, widen(item.text).c_str());
+  for (const auto& text : items.items)
+    AppendMenuW(menu, MF_STRING | MF_ENABLED, command++, widen(text).c_str());
   return menu;
 }
 
-std::optional<shell::TrayAction> tray_action_of(UINT command) {
-  if (command < kFirstMenuCommand || command - kFirstMenuCommand >= shell::kTrayMenu.size())
-    return std::nullopt;
-  return shell::kTrayMenu[command - kFirstMenuCommand].action;
+std::optional<std::size_t> tray_item_of(UINT command, std::size_t count) {
+  if (command < kFirstMenuCommand || command - kFirstMenuCommand >= count) return std::nullopt;
+  return command - kFirstMenuCommand;
 }
 
 NotificationAreaTray::NotificationAreaTray(HICON icon) : icon_(icon) {}
@@ -40,7 +38,7 @@ NOTIFYICONDATAW NotificationAreaTray::icon_data() const {
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
   data.uCallbackMessage = kTrayCallback;
   data.hIcon = icon_;
-  const std::wstring tip = widen(shell::kTrayTooltip);
+  const std::wstring tip = widen(menu_.tooltip);
   wcsncpy(data.szTip, tip.c_str(), std::size(data.szTip) - 1);
   return data;
 }
@@ -56,9 +54,11 @@ bool NotificationAreaTray::add_icon() {
   return icon_added_;
 }
 
-Status NotificationAreaTray::show(std::function<void(shell::TrayAction)> on_action) {
+Status NotificationAreaTray::show(const platform::TrayMenu& menu,
+                                  std::function<void(std::size_t item)> on_choice) {
   if (window_) return error("the tray icon is already shown");
-  on_action_ = std::move(on_action);
+  menu_ = menu;
+  on_choice_ = std::move(on_choice);
   const HINSTANCE module = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -77,7 +77,7 @@ Status NotificationAreaTray::show(std::function<void(shell::TrayAction)> on_acti
 }
 
 void NotificationAreaTray::open_menu() {
-  HMENU menu = build_tray_menu();
+  HMENU menu = build_tray_menu(menu_);
   if (!menu) return;
   POINT at{};
   GetCursorPos(&at);
@@ -108,7 +108,7 @@ LRESULT CALLBACK NotificationAreaTray::window_proc(HWND hwnd, UINT msg, WPARAM w
       switch (LOWORD(lparam)) {
         case WM_LBUTTONUP:
         case NIN_KEYSELECT:
-          if (self->on_action_) self->on_action_(shell::TrayAction::kShowMainWindow);
+          if (self->on_choice_) self->on_choice_(self->menu_.primary);
           return 0;
         // Version 4 follows a right button's release with WM_CONTEXTMENU: one menu, not two.
         case WM_RBUTTONUP:
@@ -121,8 +121,8 @@ LRESULT CALLBACK NotificationAreaTray::window_proc(HWND hwnd, UINT msg, WPARAM w
           return 0;
       }
     case WM_COMMAND:
-      if (const auto action = tray_action_of(LOWORD(wparam)); action && self->on_action_)
-        self->on_action_(*action);
+      if (const auto item = tray_item_of(LOWORD(wparam), self->menu_.items.size()); item && self->on_choice_)
+        self->on_choice_(*item);
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -112,11 +112,10 @@ function SignOut() {
 }
 
 export function AccountPage() {
-  const DataCard = SettingsUi((s) => s.accountData);
   return (
     <div className="settings-page">
       <AccountCard />
-      {DataCard && <DataCard />}
+      {/* Cards of other features (the data card) stand between the account and the danger zone. */}
       <CardSlot place="account" />
       <DangerZone />
       <SignOut />

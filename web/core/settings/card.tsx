@@ -36,3 +36,37 @@ export function SwitchRow({
     </div>
   );
 }
+
+/** One choice among a few, side by side. */
+export function Segmented<T extends string | number>({
+  label,
+  value,
+  options,
+  onChange,
+  disabled,
+}: {
+  label: string;
+  /** Null: none of the options is chosen. */
+  value: T | null;
+  options: ReadonlyArray<readonly [T, string]>;
+  onChange: (v: T) => void;
+  disabled?: boolean;
+}) {
+  return (
+    <div className="segmented" role="radiogroup" aria-label={label}>
+      {options.map(([v, text]) => (
+        <button
+          key={v}
+          type="button"
+          role="radio"
+          aria-checked={v === value}
+          disabled={disabled}
+          className={v === value ? 'segmented__option segmented__option--on' : 'segmented__option'}
+          onClick={() => onChange(v)}
+        >
+          {text}
+        </button>
+      ))}
+    </div>
+  );
+}

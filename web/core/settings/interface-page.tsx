@@ -2,7 +2,7 @@ import { Icon } from '../../kit/icons';
 import { ACCENTS, PrefsStore, rgb, usePrefs } from '../prefs/prefs-store';
 import { ThemeStore, useThemeChoice, type ThemeChoice } from '../prefs/theme-store';
 import { platform } from '../platform';
-import { Card, SwitchRow } from './card';
+import { Card, Segmented, SwitchRow } from './card';
 
 const THEMES: ReadonlyArray<[ThemeChoice, string]> = [
   [0, 'Системная'],
@@ -15,35 +15,6 @@ const SCALES: ReadonlyArray<[number, string]> = [
   [1, 'A'],
   [2, 'A+'],
 ];
-
-function Segmented<T extends number>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: T;
-  options: ReadonlyArray<[T, string]>;
-  onChange: (v: T) => void;
-}) {
-  return (
-    <div className="segmented" role="radiogroup" aria-label={label}>
-      {options.map(([v, text]) => (
-        <button
-          key={v}
-          type="button"
-          role="radio"
-          aria-checked={v === value}
-          className={v === value ? 'segmented__option segmented__option--on' : 'segmented__option'}
-          onClick={() => onChange(v)}
-        >
-          {text}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 export function InterfacePage() {
   const choice = useThemeChoice();

@@ -53,8 +53,7 @@ export interface SettingsUiState {
   selected: SettingsKey;
   /** Pages other features provide (privacy, notifications, playback, voice, system). */
   pages: Partial<Record<SettingsKey, ComponentType>>;
-  /** Extra cards of the account page: the data card and the profile editor's opener. */
-  accountData: ComponentType | null;
+  /** The profile editor's opener on the account card. */
   openProfileEditor: (() => Promise<void>) | null;
   /** The updates row of "О приложении" inside the shell. */
   updatesRow: ComponentType | null;
@@ -64,7 +63,6 @@ export const createSettingsUiStore = (): Store<SettingsUiState> =>
   defineStore<SettingsUiState>(() => ({
     selected: 'account',
     pages: {},
-    accountData: null,
     openProfileEditor: null,
     updatesRow: null,
   }));

@@ -8,5 +8,20 @@ import { register as updates } from '../core/updates/register';
 import { register as vk } from '../core/vk/register';
 import { register as rooms } from '../rooms/register';
 import { register as friends } from '../social/friends/register';
+import { register as home } from '../social/home/register';
+import { register as moods } from '../social/moods/register';
+import { register as privacy } from '../social/privacy/register';
 
-export const FEATURES: readonly Register[] = [session, settings, invites, tray, vk, updates, rooms, friends];
+export const FEATURES: readonly Register[] = [
+  session,
+  settings,
+  invites,
+  tray,
+  vk,
+  updates,
+  rooms,
+  friends,
+  home,
+  moods,
+  privacy,
+];

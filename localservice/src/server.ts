@@ -11,7 +11,12 @@ import type { AppContext } from './context.ts';
 import { openDatabase, type Db } from './db/index.ts';
 import { FaultBoard, sleep } from './fault-board.ts';
 import { registerFaultTestRoutes } from './faults/test-routes.ts';
+import { registerFriends } from './friends/routes.ts';
+import { registerFriendsTestRoutes } from './friends/test-routes.ts';
 import { installErrorHandler } from './http-errors.ts';
+import { registerNotifications } from './notifications/routes.ts';
+import { registerPrivacy } from './privacy/routes.ts';
+import { registerSafety } from './safety/routes.ts';
 import { registerCatalogue } from './catalogue/routes.ts';
 import { registerCatalogueTestRoutes } from './catalogue/test-routes.ts';
 import { registerInvites } from './invites/routes.ts';
@@ -57,6 +62,10 @@ const FEATURES: Feature[] = [
   { routes: registerEvenings, testRoutes: registerEveningTestRoutes },
   { routes: registerEmbed, testRoutes: registerEmbedTestRoutes },
   { routes: registerCatalogue, testRoutes: registerCatalogueTestRoutes },
+  { routes: registerSafety },
+  { routes: registerFriends, testRoutes: registerFriendsTestRoutes },
+  { routes: registerPrivacy },
+  { routes: registerNotifications },
   { routes: registerUpdates, testRoutes: registerUpdateTestRoutes },
   { testRoutes: registerFaultTestRoutes },
   // The interface answers every path no other feature claims.

@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { currentUser } from '../users/index.ts';
 import type { AppContext } from '../context.ts';
+import type { SearchKinds } from '../search.ts';
 import { HttpError, notFound } from '../http-errors.ts';
 import { bodySchema, pathParams } from '../validators.ts';
 import { pictureFile, warmPosters } from './pictures.ts';
@@ -46,8 +47,17 @@ interface RatingBody {
 
 const filmParams = pathParams({ id: 32 });
 
-export function registerCatalogue(app: FastifyInstance, ctx: AppContext): void {
+/** What the catalogue routes are handed: the search call's kinds, which films join. */
+export interface CatalogueServices {
+  search: SearchKinds;
+}
+
+export function registerCatalogue(app: FastifyInstance, ctx: AppContext, services: CatalogueServices): void {
   const { db } = ctx;
+  services.search.add('projects', ({ q, limit }) => {
+    const films = filmIdsByKey(db);
+    return searchTitles(q, limit).map((t) => hitJson(t, films.get(titleKey(t.media_type, t.tmdb_id))));
+  });
   // A demo run draws the small posters ahead, so the first search shows them at once; test runs draw
   // only what they ask for.
   if (!ctx.settings.testSecret) void warmPosters();
@@ -74,14 +84,9 @@ export function registerCatalogue(app: FastifyInstance, ctx: AppContext): void {
         },
       },
     },
-    async (req) => {
-      // Other kinds of search (people, posts) belong to their own features; until then they find nothing.
-      if (req.query.type !== 'projects') return [];
-      const films = filmIdsByKey(db);
-      return searchTitles(req.query.q, req.query.limit).map((t) =>
-        hitJson(t, films.get(titleKey(t.media_type, t.tmdb_id))),
-      );
-    },
+    // Each kind is answered by the feature that knows it; films are the catalogue's.
+    async (req) =>
+      services.search.run(req.query.type, { q: req.query.q, limit: req.query.limit, user: currentUser(req) }),
   );
 
   // The client names the entry; everything else about the film comes from the catalogue, so nobody

@@ -58,6 +58,22 @@ export function saveRating(
   return userRating(db, r.user_id, r.film_id)!;
 }
 
+/** Who wrote a rating; null when there is no such rating. */
+export function ratingAuthor(db: Db, id: string): string | null {
+  if (!/^\d{1,15}$/.test(id)) return null;
+  return (
+    (
+      db.prepare('SELECT user_id FROM film_ratings WHERE id = ?').get(Number(id)) as
+        { user_id: string } | undefined
+    )?.user_id ?? null
+  );
+}
+
+/** Takes away every rating of a user; answers how many went. */
+export function deleteRatingsOf(db: Db, userId: string): number {
+  return db.prepare('DELETE FROM film_ratings WHERE user_id = ?').run(userId).changes;
+}
+
 export function userRating(db: Db, userId: string, filmId: number): RatingRow | null {
   return (
     (db.prepare('SELECT * FROM film_ratings WHERE user_id = ? AND film_id = ?').get(userId, filmId) as

@@ -252,4 +252,57 @@ export const migrations: string[] = [
   );
   CREATE INDEX evenings_user ON evenings(user_id, started_at);
   `,
+  `
+  -- One relation per pair of people, whichever of them asked: pending until the other accepts.
+  CREATE TABLE friendships (
+    id TEXT PRIMARY KEY,
+    requester_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    addressee_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    pair_key TEXT NOT NULL UNIQUE,
+    status TEXT NOT NULL CHECK (status IN ('pending', 'accepted')),
+    created_at TEXT NOT NULL,
+    accepted_at TEXT
+  );
+  CREATE INDEX friendships_requester ON friendships(requester_id);
+  CREATE INDEX friendships_addressee ON friendships(addressee_id);
+
+  -- A user's watch mood: what and when they want to watch, until it goes out by itself.
+  CREATE TABLE watch_moods (
+    user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    genre TEXT NOT NULL,
+    time_of_day TEXT NOT NULL,
+    tz_offset_minutes INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    room_code TEXT,
+    created_at TEXT NOT NULL,
+    expires_at TEXT NOT NULL
+  );
+
+  -- Who may do what with a user; a user without a row has the defaults.
+  CREATE TABLE user_privacy (
+    user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    privacy_dm TEXT NOT NULL DEFAULT 'all',
+    privacy_invite TEXT NOT NULL DEFAULT 'all',
+    privacy_now_watching TEXT NOT NULL DEFAULT 'friends',
+    content_prefs TEXT NOT NULL DEFAULT '[]',
+    show_activity INTEGER NOT NULL DEFAULT 1,
+    show_friends INTEGER NOT NULL DEFAULT 1,
+    show_hours INTEGER NOT NULL DEFAULT 1,
+    show_taste INTEGER NOT NULL DEFAULT 1
+  );
+
+  CREATE TABLE notifications (
+    id TEXT PRIMARY KEY,
+    user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    type TEXT NOT NULL,
+    actor_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    target_type TEXT,
+    target_id TEXT,
+    preview_text TEXT,
+    is_read INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL
+  );
+  CREATE INDEX notifications_user ON notifications(user_id, created_at);
+  CREATE INDEX user_blocks_blocked ON user_blocks(blocked_id);
+  `,
 ];

@@ -95,3 +95,8 @@ export function insertEvening(db: Db, row: EveningRow): void {
      VALUES (@id, @user_id, @room_code, @room_name, @started_at, @last_seen_at, @watched_ms, @companions, @titles)`,
   ).run(row);
 }
+
+/** Takes away every evening of a user; answers how many went. */
+export function deleteEveningsOf(db: Db, userId: string): number {
+  return db.prepare('DELETE FROM evenings WHERE user_id = ?').run(userId).changes;
+}

@@ -5,7 +5,6 @@ import { standing } from './people/index.ts';
 // What other features may use of the rooms: finding a room, its callers and its current video.
 
 export {
-  bindFilm,
   currentItem,
   filmBinding,
   makeRoomFilm,
@@ -16,7 +15,8 @@ export {
   type RoomFilm,
 } from './media/index.ts';
 export { participantCount } from './people/index.ts';
-export { findRoom, getRoom, host, insider } from './room/index.ts';
+export { findRoom, getRoom, type RoomsForPeople, type WatchingRoom } from './room/index.ts';
+export type { ReportDesk } from './services.ts';
 export type { WatchLog } from './watch/index.ts';
 
 /** Whether a user may use a room now (by the rule the room routes apply). */

@@ -9,7 +9,10 @@ export {
   getUser,
   grantConsent,
   listAccounts,
+  allUsers,
   userJson,
+  userSummary,
   type ListedUser,
+  type UserSummary,
   type UserRow,
 } from './store.ts';

@@ -135,6 +135,19 @@ export function deleteUser(db: Db, userId: string): void {
 export const avatarUrl = (origin: string, avatarId: string | null): string | null =>
   avatarId ? `${origin}/zeyo-media/avatars/${avatarId}` : null;
 
+/** Another user as lists, messages and notifications carry them. */
+export const userSummary = (
+  row: Pick<UserRow, 'id' | 'name' | 'username' | 'avatar_id'>,
+  origin: string,
+): { id: string; name: string | null; username: string | null; avatar_url: string | null } => ({
+  id: row.id,
+  name: row.name,
+  username: row.username,
+  avatar_url: avatarUrl(origin, row.avatar_id),
+});
+
+export type UserSummary = ReturnType<typeof userSummary>;
+
 /** The signed-in user as the client reads it. */
 export function userJson(row: UserRow, origin: string) {
   return {

@@ -52,7 +52,7 @@ describe('catalogue search', () => {
     assert.ok(hits.length > 3);
     assert.equal(String(hits[0].title)[0], 'Ч');
     assert.equal((await search('а', '&limit=3')).length, 3);
-    const other = await people.call('demo-mark', 'GET', 'search?q=%D0%B0&type=users&limit=20');
+    const other = await people.call('demo-mark', 'GET', 'search?q=%D0%B0&type=posts&limit=20');
     assert.deepEqual([other.status, other.json], [200, []]);
     const tooMany = await people.call('demo-mark', 'GET', 'search?q=a&type=projects&limit=500');
     assert.equal(tooMany.status, 400);

@@ -2,6 +2,7 @@
 export {
   addMessage,
   addSystemMessage,
+  deleteMessagesOf,
   messageJson,
   recentMessages,
   type MessageJson,

@@ -1,25 +1,14 @@
 import type { FastifyInstance } from 'fastify';
-import { currentUser, avatarUrl, getUser } from '../../users/index.ts';
 import type { AppContext } from '../../context.ts';
 import { badRequest, HttpError, notFound } from '../../http-errors.ts';
-import { bodySchema, codeParams, pathParams, userIdField } from '../../validators.ts';
+import { bodySchema, codeParams, pathParams } from '../../validators.ts';
 import type { RoomServices } from '../services.ts';
 import { chatActs, chatRefusal, checkMessageText, checkStructuredText, readWirePayload } from './rules.ts';
-import {
-  addMessage,
-  block,
-  blockedBy,
-  fileReport,
-  findMessage,
-  messageJson,
-  messagesJson,
-  unblock,
-} from './store.ts';
-import { findRoom, insider, nameInRoom } from '../room/index.ts';
+import { addMessage, findMessage, messageJson, messagesJson } from './store.ts';
+import { insider, nameInRoom } from '../room/index.ts';
 
-// Room chat, and the user-safety calls beside it: blocking people and reporting content.
+// Room chat: its messages, and reports of them (filed with the safety desk the rooms are handed).
 
-const REPORT_TARGETS = ['post', 'comment', 'rating', 'dm_message', 'profile', 'room'] as const;
 const reasonField = { type: ['string', 'null'], maxLength: 500 } as const;
 
 interface MessageBody {
@@ -29,17 +18,11 @@ interface MessageBody {
   wire_payload?: Record<string, unknown> | null;
 }
 
-interface ReportBody {
-  target_type: (typeof REPORT_TARGETS)[number];
-  target_id: string;
-  reason?: string | null;
-}
-
 const cleanReason = (r: string | null | undefined) => r?.trim() || null;
 
 export function registerChat(app: FastifyInstance, ctx: AppContext, services: RoomServices): void {
   const { db } = ctx;
-  const { news } = services;
+  const { news, reports } = services;
 
   app.get<{ Params: { code: string } }>(
     '/zeyo-api/rooms/:code/messages',
@@ -116,90 +99,13 @@ export function registerChat(app: FastifyInstance, ctx: AppContext, services: Ro
       if (!message) throw notFound('Такого сообщения в комнате нет.');
       if (message.user_id === null) throw badRequest('На сообщения сервиса не жалуются.');
       if (message.user_id === user.id) throw new HttpError(403, 'На своё сообщение пожаловаться нельзя.');
-      fileReport(
-        db,
+      reports.file(
         {
           reporter_id: user.id,
           target_type: 'room_message',
           target_id: message.id,
           context_id: room.code,
           reason: cleanReason(req.body?.reason),
-        },
-        ctx.now(),
-      );
-      return reply.code(204).send();
-    },
-  );
-
-  app.get('/zeyo-api/users/me/blocks', async (req) =>
-    blockedBy(db, currentUser(req).id).map((b) => ({
-      user: { id: b.id, name: b.name, username: b.username, avatar_url: avatarUrl(ctx.origin, b.avatar_id) },
-      created_at: b.created_at,
-    })),
-  );
-
-  const blockTarget = (req: {
-    params: { user: string };
-    user: Parameters<typeof currentUser>[0]['user'];
-  }) => {
-    const me = currentUser(req);
-    const other = req.params.user;
-    if (other === me.id) throw new HttpError(403, 'Себя заблокировать нельзя.');
-    if (!getUser(db, other)) throw notFound('Нет такого пользователя.');
-    return { me, other };
-  };
-
-  app.post<{ Params: { user: string } }>(
-    '/zeyo-api/users/:user/block',
-    { schema: { params: pathParams({ user: 128 }) } },
-    async (req, reply) => {
-      const { me, other } = blockTarget(req);
-      block(db, me.id, other, ctx.now());
-      return reply.code(204).send();
-    },
-  );
-
-  app.delete<{ Params: { user: string } }>(
-    '/zeyo-api/users/:user/block',
-    { schema: { params: pathParams({ user: 128 }) } },
-    async (req, reply) => {
-      const { me, other } = blockTarget(req);
-      unblock(db, me.id, other);
-      return reply.code(204).send();
-    },
-  );
-
-  app.post<{ Body: ReportBody }>(
-    '/zeyo-api/reports',
-    {
-      schema: {
-        body: bodySchema(
-          { target_type: { enum: REPORT_TARGETS }, target_id: userIdField, reason: reasonField },
-          ['target_type', 'target_id'],
-        ),
-      },
-    },
-    async (req, reply) => {
-      const me = currentUser(req);
-      const b = req.body;
-      // What this service keeps itself is checked; other kinds are filed for the moderators as given.
-      if (b.target_type === 'room') {
-        const room = findRoom(db, b.target_id.toUpperCase());
-        if (!room) throw notFound('Комната не найдена.');
-        if (room.host_id === me.id) throw new HttpError(403, 'На свою комнату пожаловаться нельзя.');
-      }
-      if (b.target_type === 'profile') {
-        if (!getUser(db, b.target_id)) throw notFound('Нет такого пользователя.');
-        if (b.target_id === me.id) throw new HttpError(403, 'На свой профиль пожаловаться нельзя.');
-      }
-      fileReport(
-        db,
-        {
-          reporter_id: me.id,
-          target_type: b.target_type,
-          target_id: b.target_type === 'room' ? b.target_id.toUpperCase() : b.target_id,
-          context_id: null,
-          reason: cleanReason(b.reason),
         },
         ctx.now(),
       );

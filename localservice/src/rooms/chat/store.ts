@@ -2,7 +2,7 @@ import { randomUUID } from 'node:crypto';
 import type { Db } from '../../db/index.ts';
 import { avatarUrl } from '../../users/index.ts';
 
-// Room chat, and the user-safety records beside it: blocks between people and reports of content.
+// All the SQL of room chat: its messages, and the records as clients read them.
 
 export interface MessageRow {
   id: string;
@@ -90,53 +90,7 @@ export type MessageJson = ReturnType<typeof messageJson>;
 export const messagesJson = (db: Db, code: string, origin: string) =>
   recentMessages(db, code).map((r) => messageJson(r, origin));
 
-// Blocks: one person no longer sees another's content.
-
-export interface BlockedRow {
-  id: string;
-  name: string | null;
-  username: string | null;
-  avatar_id: string | null;
-  created_at: string;
-}
-
-export function blockedBy(db: Db, userId: string): BlockedRow[] {
-  return db
-    .prepare(
-      `SELECT u.id, u.name, u.username, u.avatar_id, b.created_at FROM user_blocks b
-       JOIN users u ON u.id = b.blocked_id WHERE b.user_id = ? ORDER BY b.created_at DESC, u.id`,
-    )
-    .all(userId) as BlockedRow[];
-}
-
-export function block(db: Db, userId: string, blockedId: string, at: Date): void {
-  db.prepare('INSERT OR IGNORE INTO user_blocks (user_id, blocked_id, created_at) VALUES (?, ?, ?)').run(
-    userId,
-    blockedId,
-    at.toISOString(),
-  );
-}
-
-export function unblock(db: Db, userId: string, blockedId: string): void {
-  db.prepare('DELETE FROM user_blocks WHERE user_id = ? AND blocked_id = ?').run(userId, blockedId);
-}
-
-// Reports: kept for moderators; one per person and thing, the latest reason winning.
-
-export interface Report {
-  reporter_id: string;
-  target_type: string;
-  target_id: string;
-  /** Where the thing lives when its id alone does not say (the room of a room message). */
-  context_id: string | null;
-  reason: string | null;
-}
-
-export function fileReport(db: Db, r: Report, at: Date): void {
-  db.prepare(
-    `INSERT INTO reports (reporter_id, target_type, target_id, context_id, reason, created_at)
-     VALUES (?, ?, ?, ?, ?, ?)
-     ON CONFLICT(reporter_id, target_type, target_id) DO UPDATE SET reason = excluded.reason,
-       context_id = excluded.context_id, created_at = excluded.created_at`,
-  ).run(r.reporter_id, r.target_type, r.target_id, r.context_id, r.reason, at.toISOString());
+/** Takes a user's messages out of every room's chat; answers how many went. */
+export function deleteMessagesOf(db: Db, userId: string): number {
+  return db.prepare('DELETE FROM room_messages WHERE user_id = ?').run(userId).changes;
 }

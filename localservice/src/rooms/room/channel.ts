@@ -84,6 +84,8 @@ interface Member {
   userId: string;
   /** Hashed once, since every announcement checks it again. */
   tokenHash: string;
+  /** When the socket joined the room's audience, service clock. */
+  sinceMs: number;
 }
 
 /**
@@ -106,6 +108,19 @@ export class RoomChannels {
     for (const m of this.rooms.get(code) ?? []) {
       if (m.socket !== except) m.socket.send(frame);
     }
+  }
+
+  /** The room each of these users has a socket in now: the one entered last, when there are several. */
+  whereAre(userIds: ReadonlySet<string>): Map<string, string> {
+    const latest = new Map<string, { code: string; sinceMs: number }>();
+    for (const [code, set] of this.rooms) {
+      for (const m of set) {
+        if (!userIds.has(m.userId)) continue;
+        const seen = latest.get(m.userId);
+        if (!seen || m.sinceMs > seen.sinceMs) latest.set(m.userId, { code, sinceMs: m.sinceMs });
+      }
+    }
+    return new Map([...latest].map(([userId, { code }]) => [userId, code]));
   }
 
   /** How many sockets of a room hear its announcements. */
@@ -195,7 +210,7 @@ export class RoomChannels {
       socket.close(refused, refused === CLOSE_NO_ROOM ? 'no such room' : 'not a participant');
       return null;
     }
-    const member: Member = { socket, userId: user.id, tokenHash };
+    const member: Member = { socket, userId: user.id, tokenHash, sinceMs: 0 };
     const joined = () => this.rooms.get(code)?.has(member) ?? false;
     const send = (frame: ServerFrame) => socket.send(frame);
     return {
@@ -211,6 +226,7 @@ export class RoomChannels {
               socket.close(lost, 'no access to the room');
               return;
             }
+            member.sinceMs = this.ctx.now().getTime();
             this.joinAudience(code, member);
             socket.greeted();
             send({ type: 'HELLO_ACK', payload: { protocol_version: PROTOCOL_VERSION } });

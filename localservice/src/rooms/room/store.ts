@@ -29,6 +29,13 @@ export function setDescription(db: Db, code: string, description: string | null)
   db.prepare('UPDATE rooms SET description = ? WHERE code = ?').run(description, code);
 }
 
+/** The codes of the rooms a user hosts. */
+export function roomsHostedBy(db: Db, userId: string): string[] {
+  return (
+    db.prepare('SELECT code FROM rooms WHERE host_id = ? ORDER BY code').all(userId) as { code: string }[]
+  ).map((r) => r.code);
+}
+
 /** Everything of the room goes with it (foreign keys cascade). */
 export function deleteRoom(db: Db, code: string): void {
   db.prepare('DELETE FROM rooms WHERE code = ?').run(code);

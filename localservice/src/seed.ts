@@ -1,5 +1,8 @@
 import { randomUUID } from 'node:crypto';
 import type { Db } from './db/index.ts';
+import { moodExpiry, moodText, type MoodGenre, type MoodTime } from './friends/rules.ts';
+import { addFriendship, friendshipBetween, liveMood, setMood } from './friends/store.ts';
+import { addNotification } from './notifications/store.ts';
 import { addMessage, recentMessages } from './rooms/chat/store.ts';
 import { addQueueItem, currentItem, playbackState, savePlayback, setCurrent } from './rooms/media/store.ts';
 import { findRoom } from './rooms/room/store.ts';
@@ -7,7 +10,7 @@ import { findRoom } from './rooms/room/store.ts';
 // A small demo world so a newcomer has someone to watch with. Each step runs once per data file:
 // accounts deleted later stay deleted.
 
-const SEED_VERSION = '3';
+const SEED_VERSION = '4';
 
 export interface DemoUser {
   id: string;
@@ -56,7 +59,41 @@ export const DEMO_USERS: DemoUser[] = [
     palette: ['#6ee7b7', '#0ea5a4', '#1b1b2f', '#a78bfa'],
     hair: 'curly',
   },
+  {
+    id: 'demo-vika',
+    name: 'Вика',
+    username: 'vika',
+    email: 'vika@demo.kinolad.local',
+    birth_date: '1999-11-02',
+    palette: ['#a78bfa', '#f472b6', '#3b2a1a', '#38bdf8'],
+    hair: 'long',
+  },
 ];
+
+/**
+ * Who is friends with whom in the demo world, so every demo account opens a friends section with
+ * people in it: Аня has two friends (Марк sits in her demo room), a request from Тимур waiting and
+ * one of her own out to Вика.
+ */
+const DEMO_FRIENDS: [string, string][] = [
+  ['demo-anya', 'demo-mark'],
+  ['demo-anya', 'demo-liza'],
+  ['demo-mark', 'demo-timur'],
+  ['demo-liza', 'demo-vika'],
+  ['demo-timur', 'demo-vika'],
+];
+const DEMO_REQUESTS: [string, string][] = [
+  ['demo-timur', 'demo-anya'],
+  ['demo-anya', 'demo-vika'],
+];
+
+/** Moods that are always live in a demo run: Аня's friend Лиза and Марк's friend Тимур want to watch. */
+const DEMO_MOODS: { user: string; genre: MoodGenre; when: MoodTime }[] = [
+  { user: 'demo-liza', genre: 'comedy', when: 'evening' },
+  { user: 'demo-timur', genre: 'horror', when: 'night' },
+];
+/** Moscow time, the demo world's clock. */
+const DEMO_TZ_MINUTES = 180;
 
 export const DEMO_ROOM = {
   code: 'VMESTE',
@@ -96,16 +133,57 @@ export function seedDemoWorld(db: Db, now: Date): void {
   const done = db.prepare("SELECT value FROM meta WHERE key = 'seed_version'").get() as
     { value: string } | undefined;
   if (done?.value !== SEED_VERSION) {
+    const from = done === undefined ? 0 : Number(done.value);
     db.transaction(() => {
       if (done === undefined) seedPeopleAndRoom(db, now);
+      // People added to the demo world later join data files that already have the others.
+      else if (from < 4) seedPeople(db, now, ['demo-vika']);
       seedDemoClip(db);
       seedDemoChat(db, now);
+      if (from < 4) seedFriends(db, now);
       db.prepare(
         "INSERT INTO meta (key, value) VALUES ('seed_version', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
       ).run(SEED_VERSION);
     })();
   }
   playDemoRoom(db, now);
+  freshenDemoMoods(db, now);
+}
+
+const exists = (db: Db, id: string): boolean =>
+  db.prepare('SELECT 1 FROM users WHERE id = ?').get(id) !== undefined;
+
+/** Friendships and requests between the demo people still there, each request with its notification. */
+function seedFriends(db: Db, now: Date): void {
+  const pairs = [
+    ...DEMO_FRIENDS.map(([a, b]) => [a, b, 'accepted'] as const),
+    ...DEMO_REQUESTS.map(([a, b]) => [a, b, 'pending'] as const),
+  ];
+  for (const [from, to, status] of pairs) {
+    if (!exists(db, from) || !exists(db, to) || friendshipBetween(db, from, to)) continue;
+    addFriendship(db, from, to, status, now);
+    if (status === 'pending')
+      addNotification(db, { user_id: to, type: 'friend_request', actor_id: from }, now);
+  }
+}
+
+/** A demo mood gone out is set again at every start, so a demo run always has friends who want to watch. */
+function freshenDemoMoods(db: Db, now: Date): void {
+  for (const m of DEMO_MOODS) {
+    if (!exists(db, m.user) || liveMood(db, m.user, now)) continue;
+    setMood(
+      db,
+      m.user,
+      {
+        genre: m.genre,
+        when: m.when,
+        tz_offset_minutes: DEMO_TZ_MINUTES,
+        text: moodText(m.genre, m.when),
+        expires_at: moodExpiry(m.genre, m.when, DEMO_TZ_MINUTES, now).toISOString(),
+      },
+      now,
+    );
+  }
 }
 
 /** A few words in the demo room's chat, so a first visit sees a room in use. */
@@ -145,9 +223,10 @@ function playDemoRoom(db: Db, now: Date): void {
   );
 }
 
-function seedPeopleAndRoom(db: Db, now: Date): void {
+/** The demo accounts of these ids, each with its picture (a tag someone took meanwhile keeps it out). */
+function seedPeople(db: Db, now: Date, ids: readonly string[]): void {
   const at = now.toISOString();
-  for (const u of DEMO_USERS) {
+  for (const u of DEMO_USERS.filter((d) => ids.includes(d.id))) {
     const avatarId = randomUUID();
     const added = db
       .prepare(
@@ -161,6 +240,15 @@ function seedPeopleAndRoom(db: Db, now: Date): void {
     ).run(avatarId, u.id, 'image/svg+xml', Buffer.from(demoAvatarSvg(u)), at);
     db.prepare('UPDATE users SET avatar_id = ? WHERE id = ?').run(avatarId, u.id);
   }
+}
+
+function seedPeopleAndRoom(db: Db, now: Date): void {
+  const at = now.toISOString();
+  seedPeople(
+    db,
+    now,
+    DEMO_USERS.map((u) => u.id),
+  );
   db.prepare(
     `INSERT OR IGNORE INTO rooms (code, name, host_id, is_locked, media_title, created_at) VALUES (?, ?, ?, 0, ?, ?)`,
   ).run(DEMO_ROOM.code, DEMO_ROOM.name, 'demo-anya', DEMO_ROOM.media_title, at);

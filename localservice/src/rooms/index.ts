@@ -2,7 +2,8 @@ import type { Db } from '../db/index.ts';
 import { findRoom, mayUseRoom } from './room/index.ts';
 import { standing } from './people/index.ts';
 
-// What other features may use of the rooms: finding a room, its callers and its current video.
+// What other features may use of the rooms: finding a room, its current video and film, and what the
+// rooms do for the people features.
 
 export {
   currentItem,
@@ -10,13 +11,10 @@ export {
   makeRoomFilm,
   queueItem,
   type FilmCatalogue,
-  type FilmRecord,
   type QueueRow,
-  type RoomFilm,
 } from './media/index.ts';
 export { participantCount } from './people/index.ts';
-export { findRoom, getRoom, type RoomsForPeople, type WatchingRoom } from './room/index.ts';
-export type { ReportDesk } from './services.ts';
+export { findRoom, getRoom, type RoomsForPeople } from './room/index.ts';
 export type { WatchLog } from './watch/index.ts';
 
 /** Whether a user may use a room now (by the rule the room routes apply). */

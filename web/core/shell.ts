@@ -80,10 +80,43 @@ export function listen<E extends ShellEvent>(event: E, handler: (payload: ShellE
 }
 
 /** Opens an address outside the application: the system's browser in the shell, a new tab otherwise. */
-export function openExternal(url: string): void {
+/** The address as a web address, or null: links can come from other people, so nothing but http(s) leaves. */
+export function webAddress(url: string): string | null {
+  try {
+    const parsed = new URL(url);
+    return parsed.protocol === 'https:' || parsed.protocol === 'http:' ? parsed.href : null;
+  } catch {
+    return null;
+  }
+}
+
+function openOutside(url: string): void {
   if (isDesktop()) {
     invoke('opener_open_url', { url }).catch((e) => console.warn('open external', e));
     return;
   }
   window.open(url, '_blank', 'noopener,noreferrer');
+}
+
+/** Opens a web address in the system's browser; anything else is refused (false). */
+export function openExternal(url: string): boolean {
+  const address = webAddress(url);
+  if (!address) {
+    console.warn('open external: not a web address');
+    return false;
+  }
+  openOutside(address);
+  return true;
+}
+
+const MAIL_ADDRESS = /^[^\s@<>()[\]\\,;:"]+@[^\s@<>()[\]\\,;:"]+\.[^\s@<>()[\]\\,;:"]+$/;
+
+/** Starts a letter to one plain address (ours, from the settings); a header or a second address is refused. */
+export function writeLetter(address: string): boolean {
+  if (!MAIL_ADDRESS.test(address)) {
+    console.warn('write letter: not a mail address');
+    return false;
+  }
+  openOutside(`mailto:${address}`);
+  return true;
 }

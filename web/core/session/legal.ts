@@ -1,5 +1,5 @@
 import { serviceOrigin, supportEmail } from '../config';
-import { openExternal } from '../shell';
+import { openExternal, writeLetter } from '../shell';
 
 export type LegalPage = 'consent' | 'dissemination' | 'terms' | 'privacy';
 
@@ -12,5 +12,5 @@ export function openLegal(page: LegalPage): void {
 }
 
 export function writeToSupport(): void {
-  openExternal(`mailto:${supportEmail}`);
+  writeLetter(supportEmail);
 }

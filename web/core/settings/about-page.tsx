@@ -2,7 +2,7 @@ import { Icon } from '../../kit/icons';
 import { serviceOrigin, supportEmail } from '../config';
 import { useShellVersion } from '../frame/version';
 import { platform } from '../platform';
-import { openExternal } from '../shell';
+import { openExternal, writeLetter } from '../shell';
 import { Card } from './card';
 import { SettingsUi } from './settings-pages';
 
@@ -51,11 +51,7 @@ export function AboutPage() {
         {LEGAL.map(([label, path]) => (
           <LinkRow key={path} label={label} onOpen={() => openExternal(serviceOrigin() + path)} />
         ))}
-        <LinkRow
-          label="Написать нам"
-          detail={supportEmail}
-          onOpen={() => openExternal(`mailto:${supportEmail}`)}
-        />
+        <LinkRow label="Написать нам" detail={supportEmail} onOpen={() => writeLetter(supportEmail)} />
       </Card>
       <p className="settings-note">Жалобы на людей и сообщения мы рассматриваем в течение суток.</p>
       <Card>

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/app_protocol.h"
 #include "assets/asset_table.h"
 #include "lib/app.h"
 #include "lib/build_config.h"
@@ -68,6 +69,13 @@ std::string icon_png() {
   return bytes ? std::move(*bytes) : std::string();
 }
 
+// The app scheme answered from the asset table built into the binary.
+zeyo::Result<lp::AppPage> app_page(std::string_view path) {
+  auto answer = zeyo::assets::serve(zeyo::assets::embedded_assets(), path);
+  if (!answer) return zeyo::error(answer.error());
+  return lp::AppPage{std::move(answer->content_type), std::move(answer->body)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +96,8 @@ int main(int argc, char** argv) {
   // Declared after the bridge, so its jobs are stopped and joined before the bridge goes.
   zeyo::updates::UpdateWorker update_worker(lp::post_to_main_loop);
   lp::LinuxWindowSystem windows({
-      .assets = &zeyo::assets::embedded_assets(),
+      .serve = app_page,
+      .icon_png = icon_png(),
       .data_dir = std::string(g_get_user_data_dir()) + "/" + app_id,
       .cache_dir = std::string(g_get_user_cache_dir()) + "/" + app_id,
       .automation = automation,

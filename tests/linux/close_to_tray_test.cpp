@@ -71,7 +71,7 @@ class CloseToTrayTest : public testing::Test {
 
   TempDir dir_;
   std::optional<ShellBridge> bridge_;  // outlives the windows, which detach from it as they close
-  LinuxWindowSystem system_{{&assets::embedded_assets(), dir_.path + "/data", dir_.path + "/cache", false}};
+  LinuxWindowSystem system_{{gtk_test::app_pages, {}, dir_.path + "/data", dir_.path + "/cache", false}};
   fakes::FakeSingleInstance single_instance_;
   fakes::FakeUrlSchemeRegistrar url_scheme_;
   fakes::FakeAutostart autostart_;

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <string>
 
+#include "assets/app_protocol.h"
+#include "assets/asset_table.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/window_system.h"
 
 namespace zeyo::linux_platform::gtk_test {
 
@@ -44,6 +47,13 @@ inline std::string page_eval(WebKitWebView* view, const std::string& body) {
       &pending);
   spin_until([&] { return pending.done; });
   return pending.json;
+}
+
+// The app's pages from the asset table built into the tests, as the shell's main() hands them over.
+inline Result<AppPage> app_pages(std::string_view path) {
+  auto answer = assets::serve(assets::embedded_assets(), path);
+  if (!answer) return error(answer.error());
+  return AppPage{std::move(answer->content_type), std::move(answer->body)};
 }
 
 }  // namespace zeyo::linux_platform::gtk_test

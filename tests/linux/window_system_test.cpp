@@ -51,7 +51,7 @@ class WindowSystemTest : public testing::Test {
   void SetUp() override {
     dir_ = g_dir_make_tmp("zeyo-ws-XXXXXX", nullptr);
     system_ = std::make_unique<LinuxWindowSystem>(
-        LinuxWindowSystem::Options{&assets::embedded_assets(), dir_ + "/data", dir_ + "/cache", false});
+        LinuxWindowSystem::Options{gtk_test::app_pages, {}, dir_ + "/data", dir_ + "/cache", false});
     system_->add_view_extension(&extension_);
   }
   void TearDown() override {
@@ -113,7 +113,7 @@ TEST_F(WindowSystemTest, WithoutAGpuPagesAreDrawnWithoutCompositingLayers) {
   std::ofstream(with_gpu + "/renderD128").put('\n');
   for (const auto& [folder, accelerated] : {std::pair{with_gpu, true}, std::pair{without, false}}) {
     system_.reset();
-    LinuxWindowSystem::Options options{&assets::embedded_assets(), dir_ + "/data", dir_ + "/cache", false};
+    LinuxWindowSystem::Options options{gtk_test::app_pages, {}, dir_ + "/data", dir_ + "/cache", false};
     options.dri_folder = folder;
     system_ = std::make_unique<LinuxWindowSystem>(options);
     LinuxWindow* w = open_main();

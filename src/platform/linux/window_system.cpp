@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "assets/app_protocol.h"
 #include "lib/build_config.h"
 #include "lib/identity.h"
 #include "platform/linux/main_loop.h"
@@ -42,14 +41,10 @@ std::vector<GtkWidget*> shown_toplevels() {
   return shown;
 }
 
-void set_default_icon(const assets::AssetTable& table) {
-  const auto asset = table.find("/zeyo-icon.png");
-  if (!asset) return;
-  auto png = assets::decompress(*asset);
-  if (!png) return;
+void set_default_icon(const std::string& png) {
   auto loader = adopt(gdk_pixbuf_loader_new());
-  const bool ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png->data()),
-                                          png->size(), nullptr) &&
+  const bool ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                                          png.size(), nullptr) &&
                   gdk_pixbuf_loader_close(loader.get(), nullptr);
   if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr)
     gtk_window_set_default_icon(pixbuf);
@@ -163,7 +158,7 @@ Status LinuxWindowSystem::start() {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
   }
-  if (options_.assets) set_default_icon(*options_.assets);
+  if (!options_.icon_png.empty()) set_default_icon(options_.icon_png);
   return Status::success();
 }
 
@@ -234,8 +229,8 @@ void LinuxWindowSystem::end_if_no_window_left() {
 void LinuxWindowSystem::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
   auto* system = static_cast<LinuxWindowSystem*>(self);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto answer = system->options_.assets ? assets::serve(*system->options_.assets, path ? path : "")
-                                        : Result<assets::AssetResponse>(error("no asset table"));
+  auto answer = system->options_.serve ? system->options_.serve(path ? path : "")
+                                       : Result<AppPage>(error("no app pages"));
   if (!answer) {
     std::cerr << "zeyo-desktop: cannot serve " << (path ? path : "") << ": " << answer.error() << "\n";
     GErrorPtr err(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, answer.error().c_str()));

@@ -6,12 +6,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "assets/asset_table.h"
 #include "platform/linux/drawing_mode.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/web_view_host.h"
@@ -20,6 +20,13 @@
 namespace zeyo::linux_platform {
 
 class LinuxWindowSystem;
+
+// A page of the app scheme as the app's assets answer it.
+struct AppPage {
+  std::string content_type;
+  std::string body;
+};
+using ServeAppPage = std::function<Result<AppPage>(std::string_view path)>;
 
 class LinuxWindow : public platform::Window {
  public:
@@ -50,7 +57,8 @@ class LinuxWindow : public platform::Window {
 class LinuxWindowSystem : public platform::WindowSystem {
  public:
   struct Options {
-    const assets::AssetTable* assets = nullptr;
+    ServeAppPage serve;                   // the app scheme's pages; none: every request fails
+    std::string icon_png;                 // every window's icon; empty: the system's default
     std::string data_dir;                 // profile: local storage, cookies
     std::string cache_dir;                // HTTP cache
     bool automation = false;              // let WebKitWebDriver drive the main window's view

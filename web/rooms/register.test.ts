@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { roomPortOf } from './register';
+import { followBlocks, roomPortOf } from './register';
+import { announceBlocked, unblockPerson } from '../social/people';
 import { msg, roomHarness } from './testing/room-harness';
 import type { RoomView } from '../core/frame/room-port';
 
@@ -35,5 +36,20 @@ describe('the room port', () => {
     await h.flush();
     expect(after).toHaveBeenCalledTimes(1);
     expect(h.api.leave).toHaveBeenCalledWith('ROOM1', 'demo-anya');
+  });
+});
+
+describe('blocks made on other screens', () => {
+  it('hide and show the person in the room chat at once', async () => {
+    const stop = followBlocks(h.store);
+    await h.enter();
+    announceBlocked('demo-mark');
+    expect([...h.store.getState().blocked]).toEqual(['demo-mark']);
+    const api = { block: vi.fn(), unblock: vi.fn(async () => {}) };
+    expect(await unblockPerson('demo-mark', { api })).toBeNull();
+    expect(h.store.getState().blocked.has('demo-mark')).toBe(false);
+    stop();
+    announceBlocked('demo-liza');
+    expect(h.store.getState().blocked.size).toBe(0);
   });
 });

@@ -15,6 +15,7 @@ import {
   type RoomView,
 } from '../core/plug-in';
 import { lazyView } from '../kit/lazy-view';
+import { onBlocked, onUnblocked } from '../social/people';
 import { once } from '../kit/once';
 import { roomChannel, type RoomChannel } from './channel/room-channel';
 import { RoomStore, type RoomState, type RoomStoreApi } from './room-store';
@@ -53,6 +54,25 @@ export function roomPortOf(store: RoomStoreApi, leaveFlow?: RoomPort['leaveFlow'
   };
 }
 
+/** A block or unblock made on another screen shows in the room chat at once. */
+export function followBlocks(store: RoomStoreApi): () => void {
+  const offBlocked = onBlocked((id) => {
+    const { blocked } = store.getState();
+    if (!blocked.has(id)) store.setState({ blocked: new Set([...blocked, id]) });
+  });
+  const offUnblocked = onUnblocked((id) => {
+    const { blocked } = store.getState();
+    if (!blocked.has(id)) return;
+    const next = new Set(blocked);
+    next.delete(id);
+    store.setState({ blocked: next });
+  });
+  return () => {
+    offBlocked();
+    offUnblocked();
+  };
+}
+
 /** Start-up work of the channel: back at once when the network returns, and told whether it is seen. */
 export function watchPage(channel: RoomChannel): void {
   onConnectivityRestored(() => channel.reconnectNow());
@@ -73,6 +93,7 @@ export const register = once(() => {
     if (s.room?.room_code !== prev.room?.room_code) RoomScreenStore.getState().reset();
   });
   addStartTask(() => watchPage(roomChannel));
+  followBlocks(RoomStore);
   registerSectionView(
     'rooms',
     lazyView(() => import('./list/rooms-section').then((m) => m.RoomsSection)),

@@ -6,6 +6,7 @@ import { RoomStore } from '../room-store';
 import type { ChatRow } from './chat-view';
 import { MESSAGE_REACTION_EMOJI } from '../reactions/emoji';
 import { authorName } from './message-row';
+import { REPORT_FAILED, REPORT_SENT } from '../header/report-menu';
 
 export interface MenuAt {
   x: number;
@@ -13,14 +14,11 @@ export interface MenuAt {
   row: Extract<ChatRow, { kind: 'message' }>;
 }
 
-const REPORTED = 'Спасибо, мы рассмотрим жалобу в течение суток.';
-const NOT_REPORTED = 'Не удалось отправить жалобу. Попробуйте ещё раз.';
-
 async function report(messageId: string) {
   const ok = await RoomStore.getState().report(messageId);
   await askConfirm({
     title: 'Жалоба',
-    text: ok ? REPORTED : NOT_REPORTED,
+    text: ok ? REPORT_SENT : REPORT_FAILED,
     confirmLabel: 'Ок',
     cancelLabel: null,
   });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../core/api';
+import { onBlocked } from '../../social/people';
 import { msg, roomHarness } from '../testing/room-harness';
 import { MARK as M } from './codec';
 
@@ -79,12 +80,16 @@ describe('what the chat carries besides text', () => {
     expect(await ops().report('m1')).toBe(false);
   });
 
-  it('blocks a user service-wide and keeps them blocked after leaving', async () => {
+  it('blocks a user service-wide, tells the other screens, and keeps them blocked after leaving', async () => {
+    const told: string[] = [];
+    const off = onBlocked((id) => told.push(id));
     await h.enter();
     expect(await ops().block('demo-mark')).toBe(true);
     h.api.block.mockRejectedValueOnce(new ApiError(500, null));
     expect(await ops().block('demo-liza')).toBe(false);
     await ops().leave();
+    off();
     expect([...ops().blocked]).toEqual(['demo-mark']);
+    expect(told).toEqual(['demo-mark']);
   });
 });

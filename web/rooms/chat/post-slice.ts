@@ -1,6 +1,7 @@
 // Posting to the room chat: plain messages with a reply or a moment of the video, and everything
 // else the chat carries (reactions, notes, polls, the countdown). Also reports and blocks from the
 // message tools.
+import { announceBlocked } from '../../social/people';
 import { errorText } from '../../core/api';
 import type { OutgoingMessage } from '../api';
 import type { RoomSlice, SliceContext } from '../room-state';
@@ -77,6 +78,8 @@ export function createPostSlice(
           return false;
         }
         set({ blocked: new Set([...ctx.get().blocked, userId]) });
+        // Friends, moods and other lists drop the person too.
+        announceBlocked(userId);
         return true;
       },
       addNote(raw, seconds) {

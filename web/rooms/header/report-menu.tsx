@@ -1,10 +1,11 @@
 // The flag in the header: a menu of reasons, and the room reported for the one chosen.
 import { useState } from 'react';
 import { IconButton } from '../../kit';
+import { ROOM_REPORT_REASONS as REPORT_REASONS, REPORT_SENT } from '../../social/people';
 import { RoomApi } from '../api';
 
-export const REPORT_REASONS = ['Нарушение авторских прав', 'Запрещённый контент', 'Оскорбления или спам'];
-export const REPORT_SENT = 'Спасибо, мы рассмотрим жалобу в течение суток.';
+export { REPORT_REASONS, REPORT_SENT };
+// The rooms address people formally, so their failure sentence differs from the social screens'.
 export const REPORT_FAILED = 'Не удалось отправить жалобу. Попробуйте ещё раз.';
 
 export function ReportMenu({

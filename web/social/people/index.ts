@@ -12,6 +12,7 @@ export {
   unblockPerson,
   onBlocked,
   onUnblocked,
+  announceBlocked,
   PROFILE_BLOCK_QUESTION,
   REPORT_SENT,
   REPORT_FAILED,

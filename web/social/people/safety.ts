@@ -43,6 +43,8 @@ const unblocked = createListeners<[userId: string]>();
 export const onBlocked = (fn: (userId: string) => void): (() => void) => blocked.add(fn);
 /** Told the id of every person unblocked from any screen, once the service has agreed. */
 export const onUnblocked = (fn: (userId: string) => void): (() => void) => unblocked.add(fn);
+/** For screens with their own block call (the room chat): tells every list, once the service agreed. */
+export const announceBlocked = (userId: string): void => blocked.emit(userId);
 
 /** Sends a report; resolves to the sentence to show either way. */
 export async function sendReport(
@@ -88,8 +90,9 @@ export async function blockPerson(
 ): Promise<FlowResult> {
   const name = displayName(user);
   const sure = await deps.confirm({
-    title: question.title.replace('{name}', name),
-    text: question.text.replace('{name}', name),
+    // A function, so a name holding "$&" or "$'" is put in as it is.
+    title: question.title.replace('{name}', () => name),
+    text: question.text.replace('{name}', () => name),
     confirmLabel: 'Заблокировать',
     destructive: true,
   });
@@ -99,7 +102,7 @@ export async function blockPerson(
   } catch (e) {
     return errorText(e);
   }
-  blocked.emit(user.id);
+  announceBlocked(user.id);
   return null;
 }
 

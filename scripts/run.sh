@@ -13,7 +13,7 @@ display=""
 # Build before the service starts, so nothing waits on a compiler.
 [[ -n "$display" ]] && bash scripts/build-shell.sh --target zeyo-desktop
 
-(cd localservice && ZEYO_DB="$data/zeyo.sqlite" exec npm start --silent) &
+(cd localservice && ZEYO_DB="$data/zeyo.sqlite" ZEYO_DEMO_GUESTS=1 exec npm start --silent) &
 svc=$!
 trap 'kill $svc 2>/dev/null || true' EXIT INT TERM
 up=""

@@ -68,9 +68,11 @@ describe('home mood card', () => {
     render(<MoodCard store={store} />);
     await settle();
     expect(rowNames()).toEqual(['ANN', 'BOB']);
-    act(() => vi.advanceTimersByTime(MIN));
+    // The minute's reload fails (and keeps the list), so only the clock can take Ann away.
+    api.load.mockRejectedValue(new ApiError(503, null));
+    await act(async () => vi.advanceTimersByTimeAsync(MIN));
     expect(rowNames()).toEqual(['BOB']);
-    expect(api.load).toHaveBeenCalledTimes(1);
+    expect(api.load).toHaveBeenCalledTimes(2);
   });
 
   it('shows three friends until «Ещё {n}» and folds them back with «Свернуть»', async () => {
@@ -95,6 +97,26 @@ describe('home mood card', () => {
     expect(screen.getByText('Друзья видят до 01:00')).toBeTruthy();
     act(() => vi.advanceTimersByTime(90 * MIN));
     expect(screen.getByText('Друзья увидят и смогут позвать')).toBeTruthy();
+  });
+
+  it('asks again every minute while shown, so an invitation to the own mood offers «Войти» without a reload', async () => {
+    const { store, api } = setup([], mood({ text: 'Хочу хоррор' }));
+    render(<MoodCard store={store} />);
+    await settle();
+    expect(screen.queryByRole('button', { name: 'Тебя позвали, войти в комнату' })).toBeNull();
+    api.load.mockResolvedValue({
+      mine: mood({ text: 'Хочу хоррор', room_code: 'ROOM7' }),
+      friends: [friend('mark')],
+    });
+    await act(async () => vi.advanceTimersByTimeAsync(MIN - 1));
+    expect(api.load).toHaveBeenCalledTimes(1);
+    await act(async () => vi.advanceTimersByTimeAsync(1));
+    expect(api.load).toHaveBeenCalledTimes(2);
+    expect(screen.getByText('Настроение mark')).toBeTruthy();
+    const join = vi.fn(async () => null);
+    port.setState({ join });
+    fireEvent.click(screen.getByRole('button', { name: 'Тебя позвали, войти в комнату' }));
+    expect(join).toHaveBeenCalledWith('ROOM7');
   });
 
   it('offers a room, an invitation or nothing, and «Ещё раз» with the reason after a failure', async () => {

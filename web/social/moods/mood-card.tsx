@@ -2,9 +2,12 @@
 // friends with a way to watch together. A mood that runs out while the page is open goes within a minute.
 import { useEffect, useState } from 'react';
 import { SessionStore } from '../../core/session';
+import { roomPort } from '../../core/frame/room-port';
 import { Avatar } from '../../kit/avatar';
+import { Button } from '../../kit/button';
 import { displayName } from '../../kit/format';
 import { Icon } from '../../kit/icons';
+import { createPoller } from '../../kit/poller';
 import type { Store } from '../../kit/store';
 import { PersonRow, useNow } from '../people';
 import { InviteButton, InviteError } from './invite-button';
@@ -21,18 +24,33 @@ function OwnRow({ now, store, onOpen }: { now: number; store: Store<WatchMoodSta
   const user = SessionStore((s) => s.user);
   const mine = store((s) => s.mine);
   const live = isLive(mine, now) ? mine : null;
+  const joining = roomPort().use((s) => s.joining);
   const name = displayName(user, 'Гость');
+  const code = live?.room_code;
   return (
-    <button type="button" className="mood-own" onClick={onOpen}>
-      <Avatar name={name} url={user?.avatar_url} size={44} />
-      <span className="mood-own__text">
-        <span className="mood-own__title">{live ? live.text : 'Что хочешь посмотреть?'}</span>
-        <span className="mood-own__sub">
-          {live ? `Друзья видят ${untilText(live)}` : 'Друзья увидят и смогут позвать'}
+    <div className="mood-own-line">
+      <button type="button" className="mood-own" onClick={onOpen}>
+        <Avatar name={name} url={user?.avatar_url} size={44} />
+        <span className="mood-own__text">
+          <span className="mood-own__title">{live ? live.text : 'Что хочешь посмотреть?'}</span>
+          <span className="mood-own__sub">
+            {live ? `Друзья видят ${untilText(live)}` : 'Друзья увидят и смогут позвать'}
+          </span>
         </span>
-      </span>
-      <Icon name="edit" size={18} />
-    </button>
+        <Icon name="edit" size={18} />
+      </button>
+      {/* A friend answered the mood with a room: the way in is right here. */}
+      {code && (
+        <Button
+          variant="gradient"
+          aria-label="Тебя позвали, войти в комнату"
+          disabled={joining}
+          onClick={() => void roomPort().join(code)}
+        >
+          Войти
+        </Button>
+      )}
+    </div>
   );
 }
 
@@ -58,8 +76,14 @@ export function MoodCard({ store = WatchMoodStore }: { store?: Store<WatchMoodSt
   const [open, setOpen] = useState(false);
   const [picking, setPicking] = useState(false);
 
+  // Asked again every minute while seen, so an invitation or a friend's new mood shows without a reload.
   useEffect(() => {
-    void store.getState().load();
+    const poller = createPoller({
+      run: () => store.getState().load(),
+      intervalMs: MOOD_TICK_MS,
+    });
+    poller.start();
+    return () => poller.stop();
   }, [store]);
 
   const live = friends.filter((f) => isLive(f.mood, now));

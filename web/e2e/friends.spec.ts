@@ -1,5 +1,4 @@
 import type { Browser, BrowserContext, Page, Request } from '@playwright/test';
-import { signInAs as signInOnService } from '../../localservice/test-support/session.ts';
 import { expect, signInAs, test, type Service } from './fixtures';
 
 // Аня and Марк, each at a computer of their own: finding each other, watching together, moods,
@@ -168,15 +167,16 @@ test('Аня wants a horror tonight, Марк calls her, and her mood goes out o
   await expect(inRoom(mark.page)).toBeVisible({ timeout: 30_000 });
   const together = new URL(mark.page.url()).pathname.replace('/room/', '');
 
-  // Her home offers no way in for her own mood; what reaches her side is the room written into it.
-  await anya.page.reload();
+  // Her home (asked again on opening, and every minute while seen) offers the same room beside her mood.
+  await openSection(anya.page, 'Друзья');
   await openSection(anya.page, 'Главная');
+  const hersToo = anya.page.getByRole('button', { name: 'Тебя позвали, войти в комнату' });
+  await expect(hersToo).toHaveText('Войти');
   await expect(anya.page.locator('.mood-own')).toContainText(text);
-  const her = await signInOnService(service.origin, 'demo-anya');
-  const moods = await fetch(`${service.origin}/zeyo-api/users/me/friends/watch-moods`, {
-    headers: { authorization: `Bearer ${her.access_token}` },
-  });
-  expect(((await moods.json()) as { mine: { room_code?: string } }).mine.room_code).toBe(together);
+  await hersToo.click();
+  await expect(anya.page.locator('.frame-toolbar__title')).toHaveText('Марк и Аня');
+  await expect(inRoom(anya.page)).toBeVisible({ timeout: 30_000 });
+  expect(new URL(anya.page.url()).pathname).toBe(`/room/${together}`);
 
   await mark.page.keyboard.press('Control+1');
   await mark.page

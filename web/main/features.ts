@@ -11,6 +11,7 @@ import { register as friends } from '../social/friends/register';
 import { register as home } from '../social/home/register';
 import { register as moods } from '../social/moods/register';
 import { register as privacy } from '../social/privacy/register';
+import { register as profile } from '../social/profile/register';
 
 export const FEATURES: readonly Register[] = [
   session,
@@ -24,4 +25,5 @@ export const FEATURES: readonly Register[] = [
   home,
   moods,
   privacy,
+  profile,
 ];

@@ -1,58 +1,17 @@
 // «Добавить друзей»: people found by nick or tag, each with the action their relation allows.
 import { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../core/api';
-import { SessionStore } from '../../core/session/session-store';
-import { Button } from '../../kit/button';
 import { EmptyState } from '../../kit/empty-state';
 import { Icon } from '../../kit/icons';
 import { Spinner } from '../../kit/spinner';
-import { useShallow } from '../../kit/store';
-import { PersonRow, type UserSummary } from '../people';
+import { PersonRow } from '../people';
 import { friendsApi } from './api';
-import { BUSY, FriendsStore } from './friends-store';
+import { FriendsStore } from './friends-store';
 import { createPeopleSearch, type PeopleSearchState } from './people-search';
+import { RelationButton } from './relation-button';
 import './friends.css';
 
 const IDLE: PeopleSearchState = { query: '', result: null, pending: false, error: null };
-
-function HitAction({
-  user,
-  busy,
-  onResult,
-}: {
-  user: UserSummary;
-  busy: string | null;
-  onResult: (t: string | null) => void;
-}) {
-  const me = SessionStore((s) => s.user?.id ?? null);
-  // Subscribing to the lists re-renders the row when its relation changes.
-  const relation = FriendsStore(
-    useShallow((s) => {
-      const r = s.relation(user.id);
-      if (!r) return 'none';
-      if (s.friends.includes(r)) return 'friend';
-      return s.incoming.includes(r) ? 'incoming' : 'outgoing';
-    }),
-  );
-  if (user.id === me) return <span className="add-friends__note">Это вы</span>;
-  if (relation === 'friend') return <span className="add-friends__note">В друзьях</span>;
-  const act = () =>
-    void FriendsStore.getState()
-      .act(user)
-      .then((r) => r !== BUSY && onResult(r));
-  const label =
-    relation === 'incoming' ? 'Принять' : relation === 'outgoing' ? 'Отменить заявку' : 'Добавить';
-  return (
-    <Button
-      variant={relation === 'outgoing' ? 'ghost' : 'gradient'}
-      icon={relation === 'none' ? 'personAdd' : relation === 'incoming' ? 'check' : undefined}
-      disabled={busy !== null}
-      onClick={act}
-    >
-      {label}
-    </Button>
-  );
-}
 
 function Results({ state, onResult }: { state: PeopleSearchState; onResult: (t: string | null) => void }) {
   const busy = FriendsStore((s) => s.busy);
@@ -89,7 +48,7 @@ function Results({ state, onResult }: { state: PeopleSearchState; onResult: (t: 
           key={user.id}
           user={user}
           busy={busy === user.id}
-          actions={<HitAction user={user} busy={busy} onResult={onResult} />}
+          actions={<RelationButton user={user} busy={busy} onResult={onResult} />}
         />
       ))}
     </ul>

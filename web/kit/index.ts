@@ -3,6 +3,7 @@ export { Button, IconButton } from './button';
 export { Field } from './field';
 export { Switch } from './switch';
 export { Checkbox } from './checkbox';
+export { Chip, ChipGroup, ChipRow, type ChipProps } from './chips';
 export { Spinner } from './spinner';
 export { EmptyState, type EmptyPicture } from './empty-state';
 export { ConfirmDialog, askConfirm, type ConfirmOptions } from './confirm-dialog';

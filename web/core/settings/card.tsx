@@ -1,4 +1,5 @@
 import { useId, type ReactNode } from 'react';
+import { RadioGroup, type RadioGroupProps } from '../../kit/radio-group';
 import { Switch } from '../../kit/switch';
 
 export function Card({ title, children, tone }: { title?: string; children: ReactNode; tone?: 'danger' }) {
@@ -38,35 +39,6 @@ export function SwitchRow({
 }
 
 /** One choice among a few, side by side. */
-export function Segmented<T extends string | number>({
-  label,
-  value,
-  options,
-  onChange,
-  disabled,
-}: {
-  label: string;
-  /** Null: none of the options is chosen. */
-  value: T | null;
-  options: ReadonlyArray<readonly [T, string]>;
-  onChange: (v: T) => void;
-  disabled?: boolean;
-}) {
-  return (
-    <div className="segmented" role="radiogroup" aria-label={label}>
-      {options.map(([v, text]) => (
-        <button
-          key={v}
-          type="button"
-          role="radio"
-          aria-checked={v === value}
-          disabled={disabled}
-          className={v === value ? 'segmented__option segmented__option--on' : 'segmented__option'}
-          onClick={() => onChange(v)}
-        >
-          {text}
-        </button>
-      ))}
-    </div>
-  );
+export function Segmented<T extends string | number>(props: RadioGroupProps<T>) {
+  return <RadioGroup {...props} className="segmented" optionClass="segmented__option" />;
 }

@@ -1,5 +1,6 @@
-import './chips.css';
 // A row of choice chips: one pressed at a time, announced as a group under its name.
+import { Chip, ChipRow } from '../../kit/chips';
+
 export interface ChipOption<T extends string | number> {
   id: T;
   label: string;
@@ -17,18 +18,12 @@ export function Chips<T extends string | number>({
   onChange: (id: T) => void;
 }) {
   return (
-    <div className="room-chips" role="group" aria-label={label}>
+    <ChipRow label={label}>
       {options.map((o) => (
-        <button
-          key={o.id}
-          type="button"
-          className={o.id === value ? 'room-chip room-chip--on' : 'room-chip'}
-          aria-pressed={o.id === value}
-          onClick={() => onChange(o.id)}
-        >
+        <Chip key={o.id} pressed={o.id === value} onClick={() => onChange(o.id)}>
           {o.label}
-        </button>
+        </Chip>
       ))}
-    </div>
+    </ChipRow>
   );
 }

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useBackdropPress } from '../../kit/backdrop-press';
 import { Button, IconButton } from '../../kit/button';
+import { ChipGroup } from '../../kit/chips';
 import { pushOverlayKeys } from '../../kit/overlay-keys';
 import type { Store } from '../../kit/store';
 import { isLive, pickerDefaults } from './mood-rules';
@@ -13,38 +14,6 @@ import { MOOD_GENRES, MOOD_TIMES } from './types';
 import './moods.css';
 
 const TITLE = 'Что хочешь посмотреть?';
-
-function Chips<T extends string>({
-  label,
-  options,
-  value,
-  disabled,
-  onChange,
-}: {
-  label: string;
-  options: readonly (readonly [T, string])[];
-  value: T;
-  disabled: boolean;
-  onChange: (v: T) => void;
-}) {
-  return (
-    <div className="mood-chips" role="radiogroup" aria-label={label}>
-      {options.map(([v, text]) => (
-        <button
-          key={v}
-          type="button"
-          role="radio"
-          aria-checked={v === value}
-          disabled={disabled}
-          className={v === value ? 'mood-chip mood-chip--on' : 'mood-chip'}
-          onClick={() => onChange(v)}
-        >
-          {text}
-        </button>
-      ))}
-    </div>
-  );
-}
 
 export interface MoodPickerProps {
   onClose: () => void;
@@ -103,8 +72,8 @@ export function MoodPicker({ onClose, store = WatchMoodStore, now = () => new Da
           <p className="mood-picker__text">
             Увидят только друзья. Любой из них сможет позвать тебя в комнату.
           </p>
-          <Chips label="Жанр" options={MOOD_GENRES} value={genre} disabled={busy} onChange={setGenre} />
-          <Chips label="Когда" options={MOOD_TIMES} value={when} disabled={busy} onChange={setWhen} />
+          <ChipGroup label="Жанр" options={MOOD_GENRES} value={genre} disabled={busy} onChange={setGenre} />
+          <ChipGroup label="Когда" options={MOOD_TIMES} value={when} disabled={busy} onChange={setWhen} />
           {error && (
             <p className="zeyo-error" role="alert">
               {error}

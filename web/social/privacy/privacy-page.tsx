@@ -3,6 +3,7 @@
 import { useEffect } from 'react';
 import { Card, Segmented, SwitchRow } from '../../core/settings/card';
 import { Button } from '../../kit/button';
+import { Chip, ChipRow } from '../../kit/chips';
 import { Spinner } from '../../kit/spinner';
 import { useShallow, type Store } from '../../kit/store';
 import { BlockedCard } from './blocked-card';
@@ -41,24 +42,19 @@ function Rows({ record, store }: { record: Privacy; store: Store<PrivacyState> }
             Что тебе интересно смотреть. Если ничего не выбрать, ограничений не будет.
           </p>
         </div>
-        <div className="privacy-chips" role="group" aria-label="Типы контента">
-          {CONTENT_KINDS.map(([kind, label, tip]) => {
-            const on = record.content_prefs.includes(kind);
-            return (
-              <button
-                key={kind}
-                type="button"
-                aria-pressed={on}
-                title={tip}
-                disabled={saving}
-                className={on ? 'privacy-chip privacy-chip--on' : 'privacy-chip'}
-                onClick={() => void change({ content_prefs: toggled(record.content_prefs, kind) })}
-              >
-                {label}
-              </button>
-            );
-          })}
-        </div>
+        <ChipRow label="Типы контента">
+          {CONTENT_KINDS.map(([kind, label, tip]) => (
+            <Chip
+              key={kind}
+              pressed={record.content_prefs.includes(kind)}
+              title={tip}
+              disabled={saving}
+              onClick={() => void change({ content_prefs: toggled(record.content_prefs, kind) })}
+            >
+              {label}
+            </Chip>
+          ))}
+        </ChipRow>
       </div>
       <SwitchRow
         label="Показывать мою активность другим"

@@ -12,6 +12,6 @@ export {
   registerUpdateButton,
   type FrameTask,
 } from './frame/frame-slots';
-export { registerCard, type CardPlace, type CardProps } from './frame/card-slot';
+export { CardSlot, registerCard, type CardPlace, type CardProps } from './frame/card-slot';
 export { provideRoomPort, type RoomPort, type RoomView } from './frame/room-port';
 export { registerSettingsPage, registerUpdatesRow } from './settings/settings-pages';

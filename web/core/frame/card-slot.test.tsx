@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, render, screen } from '@testing-library/react';
+import { act, render } from '@testing-library/react';
 import { PAGE_BROKEN } from '../../kit/error-boundary';
-import { SectionSoon } from './placeholder';
 import { CardSlot, clearCards, registerCard } from './card-slot';
 
 const card = (text: string) => () => <p className="card">{text}</p>;
@@ -56,15 +55,5 @@ describe('the card slot', () => {
     expect(container.innerHTML).toBe('<p>пусто</p>');
     act(() => registerCard('account', 'data', card('данные'), 10));
     expect(container.innerHTML).toBe('<div class="box"><p class="card">данные</p></div>');
-  });
-});
-
-describe('the home section before it has an owner', () => {
-  it('promises the feed until a card is put there, then shows the cards instead', () => {
-    render(<SectionSoon id="home" />);
-    expect(screen.getByText('Скоро здесь будет лента')).toBeTruthy();
-    act(() => registerCard('home', 'mood', card('настроение'), 10));
-    expect(screen.queryByText('Скоро здесь будет лента')).toBeNull();
-    expect(drawn()).toEqual(['настроение']);
   });
 });

@@ -1,6 +1,5 @@
 import { EmptyState, type EmptyPicture } from '../../kit/empty-state';
 import type { PageKind, SectionId } from '../navigation/pages';
-import { CardSlot } from './card-slot';
 import { roomPort } from './room-port';
 
 // What each not-yet-built screen will hold, said honestly.
@@ -59,9 +58,7 @@ export const SectionSoon = ({ id }: { id: SectionId }) => {
   const [what, picture] = SECTION_SOON[id];
   // The room error line (a meeting link being retried, a failed join) belongs on the rooms page.
   const error = roomPort().use((s) => (id === 'rooms' ? s.error : null));
-  const soon = <SoonPlaceholder what={what} picture={picture} error={error} />;
-  // Until the home section has an owner, the cards features put there stand in for the placeholder.
-  return id === 'home' ? <CardSlot place="home" fallback={soon} className="frame-cards" /> : soon;
+  return <SoonPlaceholder what={what} picture={picture} error={error} />;
 };
 
 export const PageSoon = ({ kind }: { kind: PageKind }) => {

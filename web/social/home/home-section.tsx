@@ -1,6 +1,6 @@
 // The home section: the cards features put there, in their order. Before any card arrives it says
 // so calmly instead of standing blank.
-import { CardSlot } from '../../core/frame/card-slot';
+import { CardSlot } from '../../core/plug-in';
 import { EmptyState } from '../../kit/empty-state';
 import './home.css';
 

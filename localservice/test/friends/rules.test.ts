@@ -14,50 +14,25 @@ import {
 describe('mood expiry', () => {
   // [now (UTC), offset east of UTC in minutes, genre, when, expected expiry (UTC), why]
   const cases: [string, number, MoodGenre, MoodTime, string, string][] = [
-    ['2026-03-10T10:00:00Z', 180, 'comedy', 'now', '2026-03-10T12:00:00.000Z', 'now: one sitting'],
-    ['2026-03-10T10:00:00Z', 180, 'series', 'now', '2026-03-10T13:00:00.000Z', 'series sit longer'],
-    [
-      '2026-03-10T10:00:00Z',
-      180,
-      'documentary',
-      'now',
-      '2026-03-10T11:30:00.000Z',
-      'documentaries are short',
-    ],
-    ['2026-03-10T10:00:00Z', 180, 'comedy', 'evening', '2026-03-10T20:00:00.000Z', 'evening: 23:00 local'],
-    ['2026-03-10T10:00:00Z', 180, 'comedy', 'night', '2026-03-11T02:00:00.000Z', 'night: next 05:00 local'],
-    [
-      '2026-03-10T19:30:00Z',
-      180,
-      'comedy',
-      'evening',
-      '2026-03-10T21:30:00.000Z',
-      '22:30: a sitting past 23:00',
-    ],
-    [
-      '2026-03-10T20:30:00Z',
-      180,
-      'drama',
-      'evening',
-      '2026-03-10T22:30:00.000Z',
-      'evening said at night is now',
-    ],
-    ['2026-03-10T20:30:00Z', 180, 'drama', 'night', '2026-03-11T02:00:00.000Z', '23:30: this night'],
-    ['2026-03-10T23:00:00Z', 180, 'horror', 'night', '2026-03-11T02:00:00.000Z', '02:00 local: 05:00 today'],
-    [
-      '2026-03-11T01:30:00Z',
-      180,
-      'series',
-      'night',
-      '2026-03-11T04:30:00.000Z',
-      '04:30: a sitting past 05:00',
-    ],
-    ['2026-03-10T15:00:00Z', -300, 'anime', 'evening', '2026-03-11T04:00:00.000Z', 'west of UTC'],
-    ['2026-03-10T10:00:00Z', 840, 'any', 'night', '2026-03-10T15:00:00.000Z', 'local date ahead of UTC'],
+    ['2026-03-10T10:00Z', 180, 'comedy', 'now', '2026-03-10T12:00Z', 'now: one sitting'],
+    ['2026-03-10T10:00Z', 180, 'series', 'now', '2026-03-10T13:00Z', 'series sit longer'],
+    ['2026-03-10T10:00Z', 180, 'documentary', 'now', '2026-03-10T11:30Z', 'documentaries are short'],
+    ['2026-03-10T10:00Z', 180, 'comedy', 'evening', '2026-03-10T20:00Z', 'evening: 23:00 local'],
+    ['2026-03-10T10:00Z', 180, 'comedy', 'night', '2026-03-11T02:00Z', 'night: next 05:00 local'],
+    ['2026-03-10T19:30Z', 180, 'comedy', 'evening', '2026-03-10T21:30Z', '22:30: a sitting past 23:00'],
+    ['2026-03-10T20:30Z', 180, 'drama', 'evening', '2026-03-10T22:30Z', 'evening said at night is now'],
+    ['2026-03-10T20:30Z', 180, 'drama', 'night', '2026-03-11T02:00Z', '23:30: this night'],
+    ['2026-03-10T23:00Z', 180, 'horror', 'night', '2026-03-11T02:00Z', '02:00 local: 05:00 today'],
+    ['2026-03-11T01:30Z', 180, 'series', 'night', '2026-03-11T04:30Z', '04:30: a sitting past 05:00'],
+    ['2026-03-10T15:00Z', -300, 'anime', 'evening', '2026-03-11T04:00Z', 'west of UTC'],
+    ['2026-03-10T10:00Z', 840, 'any', 'night', '2026-03-10T15:00Z', 'local date ahead of UTC'],
   ];
   for (const [now, tz, genre, when, expected, why] of cases) {
     it(`${why}: ${genre} ${when} at ${now} ${tz >= 0 ? '+' : ''}${tz}`, () => {
-      assert.equal(moodExpiry(genre, when, tz, new Date(now)).toISOString(), expected);
+      assert.equal(
+        moodExpiry(genre, when, tz, new Date(now)).toISOString(),
+        new Date(expected).toISOString(),
+      );
     });
   }
 

@@ -1,39 +1,19 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { control, hasCyrillic } from '../helpers.ts';
+import { control } from '../helpers.ts';
 import { Client, People, type Person } from './support.ts';
+import { walk as walkRows, type Check, type Row, type Scene } from './walk.ts';
 
-// Every room call, walked as tables: who calls what with which body, and what comes back. Rows run
-// in order; `{name}` in a path or body stands for a value an earlier row kept in the scene.
+// Every room call, walked as tables: who calls what with which body, and what comes back.
 
 const people = new People();
 before(() => people.start());
 after(() => people.stop());
 
-type Scene = Record<string, string>;
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-type Check = (json: any, scene: Scene) => void;
-type Row = [Person, string, string, unknown, number, Check?];
-
 const M = '\u2063';
 const ids = (list: { id?: string; user_id?: string }[]) => list.map((x) => x.user_id ?? x.id);
 
-async function walk(rows: Row[], scene: Scene): Promise<void> {
-  const fill = (t: string) =>
-    t.replace(/\{(\w+)\}/g, (_, k: string) => {
-      assert.ok(k in scene, `nothing kept as ${k}`);
-      return scene[k];
-    });
-  for (const [who, method, path, body, status, check] of rows) {
-    const p = fill(path);
-    const b = body === undefined ? undefined : JSON.parse(fill(JSON.stringify(body)));
-    const res = await people.call(who, method, p, b);
-    const what = `${who} ${method} ${p} ${JSON.stringify(b ?? null).slice(0, 100)}`;
-    assert.equal(res.status, status, `${what}: ${res.text}`);
-    if (status >= 400) assert.ok(hasCyrillic(res.json?.detail), `${what}: ${res.text}`);
-    check?.(res.json, scene);
-  }
-}
+const walk = (rows: Row[], scene: Scene) => walkRows(people, rows, scene);
 
 describe('rooms: making, finding, reading', () => {
   it('creates a room from a link with the caller as host', async () => {

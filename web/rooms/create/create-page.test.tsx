@@ -159,7 +159,7 @@ describe('finding the video on its site', () => {
     fireEvent.click(
       screen.getByRole('link', { name: 'Открыть Rutube в браузере, найти ролик и скопировать ссылку' }),
     );
-    expect(open).toHaveBeenCalledWith('https://rutube.ru', '_blank', 'noopener,noreferrer');
+    expect(open).toHaveBeenCalledWith('https://rutube.ru/', '_blank', 'noopener,noreferrer');
     fireEvent.click(screen.getByRole('button', { name: 'YouTube' }));
     expect(screen.queryByRole('link')).toBeNull();
     expect(screen.queryByRole('button', { name: /^Выбрать на/ })).toBeNull();

@@ -54,7 +54,8 @@ class Picker(unittest.TestCase):
 
     def report_at(self, url):
         """Reports of the site view until it shows `url`."""
-        return wait_until(lambda: (r := self.sites.report()) and r["url"] == url and r, what=f"the site shows {url}")
+        return wait_until(lambda: (r := self.sites.report(timeout=5)) and r["url"] == url and r, timeout=40,
+                          what=f"the site shows {url}")
 
     def test_choose_a_video_found_by_browsing(self):
         self.assertIsNone(self.shell.invoke("media_picker_open", {"site": "vk"}))

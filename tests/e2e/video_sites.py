@@ -76,9 +76,17 @@ class Sites:
         self.steps.put(s)
 
     def report(self, timeout=20):
-        """Asks the page shown to report itself; returns {url, width, height, bridge}."""
+        """Asks the page shown to report itself; returns {url, width, height, bridge}, or None when no answer
+        came: a page that took the step just as it was being left cannot send its answer, so callers that
+        wait for a page ask again instead of failing on the lost one."""
+        # Answers to earlier asks that arrived late belong to a page that may be gone.
+        while not self.reports.empty():
+            self.reports.get_nowait()
         self.step(report=True)
-        return self.reports.get(timeout=timeout)
+        try:
+            return self.reports.get(timeout=timeout)
+        except queue.Empty:
+            return None
 
     def has_loaded(self, address):
         with self.lock:

@@ -78,12 +78,25 @@ test('Аня finds Марк, he accepts, and from his room she joins him', async
   await anya.page.getByRole('button', { name: 'Найти людей' }).first().click();
   const field = anya.page.getByRole('searchbox', { name: 'Поиск людей' });
   await expect(field).toBeFocused();
+  // When each key lands, on the page's clock: a loaded machine may space keys wider than a person would.
+  await anya.page.evaluate(() => {
+    const w = window as unknown as { __keys: number[] };
+    w.__keys = [];
+    document.addEventListener('keydown', () => w.__keys.push(performance.now()), true);
+  });
   await field.pressSequentially('@mar');
   await expect(row(anya.page, 'Марк')).toBeVisible();
   await expect(anya.page.locator('.person-row')).toHaveCount(1);
   // A second search would have started 250 ms after the last key; give it the chance to show up.
   await anya.page.waitForTimeout(600);
-  expect(searches.map((r) => new URL(r.url()).searchParams.get('q'))).toEqual(['mar']);
+  const keys = await anya.page.evaluate(() => (window as unknown as { __keys: number[] }).__keys);
+  const gaps = keys.slice(1).map((t, i) => t - keys[i]);
+  const asked = searches.map((r) => new URL(r.url()).searchParams.get('q'));
+  // Never the "@"; always the whole text last; and keys typed within the wait are asked once.
+  expect(asked.every((q) => q && !q.includes('@'))).toBe(true);
+  expect(asked.at(-1)).toBe('mar');
+  if (gaps.every((g) => g < 200)) expect(asked).toEqual(['mar']);
+  else expect(asked.length).toBeLessThanOrEqual(1 + gaps.filter((g) => g >= 200).length);
 
   await row(anya.page, 'Марк').getByRole('button', { name: 'Добавить' }).click();
   await expect(row(anya.page, 'Марк').getByRole('button', { name: 'Отменить заявку' })).toBeVisible();

@@ -161,8 +161,12 @@ test('details at first sight: no outward arrow for an inner link, own pictures, 
   };
   await sections.getByRole('button', { name: 'Профиль' }).click();
   await picture('Профиль');
+  await sections.getByRole('button', { name: 'Группы' }).click();
+  await picture('Группы');
   await sections.getByRole('button', { name: 'Главная' }).click();
-  await picture('Главная');
+  // The home section is built now: its cards, or a calm empty picture of its own.
+  await expect(page.locator('.home, .zeyo-empty__picture').first()).toBeVisible();
+  if ((await page.locator('.zeyo-empty__picture').count()) > 0) await picture('Главная');
   await page.keyboard.press('Control+5');
   const menu = page.getByRole('navigation', { name: 'Разделы настроек' });
   for (const name of ['Конфиденциальность', 'Уведомления', 'Говорилка']) {
